@@ -1,0 +1,75 @@
+#include "wavefront/obj_lines.h"
+
+namespace vellumark {
+
+void write_mtllib_line(output_file& out, std::string_view library)
+{
+    out.text("mtllib ");
+    out.text(library);
+    out.text('\n');
+}
+
+void write_vertex_line(output_file& out, float x, float y, float z)
+{
+    out.text("v ");
+    out.number(x);
+    out.text(' ');
+    out.number(y);
+    out.text(' ');
+    out.number(z);
+    out.text('\n');
+}
+
+void write_texture_coordinate_line(output_file& out, float u, float v)
+{
+    out.text("vt ");
+    out.number(u);
+    out.text(' ');
+    out.number(v);
+    out.text('\n');
+}
+
+void write_normal_line(output_file& out, float x, float y, float z)
+{
+    out.text("vn ");
+    out.number(x);
+    out.text(' ');
+    out.number(y);
+    out.text(' ');
+    out.number(z);
+    out.text('\n');
+}
+
+void write_empty_group_line(output_file& out) { out.text("g g0\n"); }
+
+void write_group_line(output_file& out, std::string_view name)
+{
+    out.text("g ");
+    out.text(name);
+    out.text('\n');
+}
+
+void write_usemtl_line(output_file& out, std::string_view material)
+{
+    out.text("usemtl ");
+    out.text(material);
+    out.text('\n');
+}
+
+void write_smoothing_line(output_file& out) { out.text("s 1\n"); }
+
+void write_face_start(output_file& out) { out.text('f'); }
+
+void write_face_corner(output_file& out, long long vertex_number, long long slot_number)
+{
+    out.text(' ');
+    out.integer(vertex_number);
+    out.text('/');
+    out.integer(slot_number);
+    out.text('/');
+    out.integer(slot_number);
+}
+
+void write_face_end(output_file& out) { out.text('\n'); }
+
+}  // namespace vellumark

@@ -1,5 +1,6 @@
 #include "acfile/ac_mesh.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vellumark::acfile {
@@ -21,6 +22,8 @@ float texture_coordinate(float value, float repeat, float offset)
 }
 
 double dot(const vec3& a, const vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+bool is_zero(const vec3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
 }  // namespace
 
@@ -45,8 +48,9 @@ void mesh_builder::smooth_normals(const mesh_source& source)
     const std::size_t vertex_count = source.positions->size();
     const auto polygon_count = static_cast<std::uint32_t>(polygons_.size());
 
-    // Each polygon counts once at a vertex even when it uses the vertex
-    // twice; polygons are visited in order, so the last one seen suffices.
+    // The polygons around each vertex, in polygon order. Each polygon counts
+    // once at a vertex even when it uses the vertex twice; polygons are
+    // visited in order, so the last one seen suffices.
     around_start_.assign(vertex_count + 1, 0);
     last_polygon_.assign(vertex_count, no_polygon);
     for (std::uint32_t p = 0; p < polygon_count; ++p) {
@@ -63,8 +67,7 @@ void mesh_builder::smooth_normals(const mesh_source& source)
         around_start_[v + 1] += around_start_[v];
     }
     around_.resize(around_start_[vertex_count]);
-    std::vector<std::size_t>& fill = fill_;
-    fill.assign(around_start_.begin(), around_start_.end() - 1);
+    fill_.assign(around_start_.begin(), around_start_.end() - 1);
     last_polygon_.assign(vertex_count, no_polygon);
     for (std::uint32_t p = 0; p < polygon_count; ++p) {
         const surface_record& surface = surfaces[polygons_[p].surface];
@@ -72,40 +75,159 @@ void mesh_builder::smooth_normals(const mesh_source& source)
             const std::uint32_t vertex = refs[surface.first_ref + k].vertex;
             if (last_polygon_[vertex] != p) {
                 last_polygon_[vertex] = p;
-                around_[fill[vertex]++] = p;
+                around_[fill_[vertex]++] = p;
             }
         }
     }
 
+    // The smoothed normal of each polygon at each of its vertices, vertex by
+    // vertex. Around a vertex that many polygons share (the tip of a fan or a
+    // cone), a tree of their normals finds those within the crease angle
+    // without comparing every pair.
     const double crease_cosine = std::cos(source.crease_degrees * (std::acos(-1.0) / 180.0)) - crease_tolerance;
-    corner_normal_start_.assign(polygon_count + 1, 0);
-    for (std::uint32_t p = 0; p < polygon_count; ++p) {
-        const surface_record& surface = surfaces[polygons_[p].surface];
-        const bool smoothed = (surface.flags & surface_shaded) != 0;
-        corner_normal_start_[p + 1] = corner_normal_start_[p] + (smoothed ? surface.ref_count : 0);
-    }
-    corner_normals_.assign(corner_normal_start_[polygon_count], vec3{});
-    for (std::uint32_t p = 0; p < polygon_count; ++p) {
-        const surface_record& surface = surfaces[polygons_[p].surface];
-        const vec3& own = polygons_[p].normal;
-        if ((surface.flags & surface_shaded) == 0 || (own.x == 0 && own.y == 0 && own.z == 0)) {
-            continue;  // flat, or degenerate: its corners keep a zero normal
+    around_normals_.assign(around_.size(), vec3{});
+    for (std::size_t v = 0; v < vertex_count; ++v) {
+        const std::size_t first = around_start_[v];
+        const std::size_t last = around_start_[v + 1];
+        const bool crowded = last - first > crowded_vertex;
+        if (crowded) {
+            row_normals_.clear();
+            for (std::size_t a = first; a < last; ++a) {
+                row_normals_.push_back(polygons_[around_[a]].normal);
+            }
+            tree_.build(row_normals_);
         }
-        for (std::size_t k = 0; k < surface.ref_count; ++k) {
-            const std::uint32_t vertex = refs[surface.first_ref + k].vertex;
+        for (std::size_t a = first; a < last; ++a) {
+            const std::uint32_t p = around_[a];
+            const vec3& own = polygons_[p].normal;
+            if ((surfaces[polygons_[p].surface].flags & surface_shaded) == 0 || is_zero(own)) {
+                continue;  // flat, or degenerate: its corners keep a zero normal
+            }
             vec3 sum;
-            for (std::size_t a = around_start_[vertex]; a < around_start_[vertex + 1]; ++a) {
-                const std::uint32_t q = around_[a];
-                const vec3& other = polygons_[q].normal;
-                if (q == p || dot(own, other) >= crease_cosine) {
-                    sum.x += other.x;
-                    sum.y += other.y;
-                    sum.z += other.z;
+            if (crowded) {
+                sum = tree_.sum_within(own, crease_cosine);
+            } else {
+                for (std::size_t b = first; b < last; ++b) {
+                    const std::uint32_t q = around_[b];
+                    const vec3& other = polygons_[q].normal;
+                    if (q == p || dot(own, other) >= crease_cosine) {
+                        sum.x += other.x;
+                        sum.y += other.y;
+                        sum.z += other.z;
+                    }
                 }
             }
-            corner_normals_[corner_normal_start_[p] + k] = normalized(sum);
+            around_normals_[a] = normalized(sum);
         }
     }
+}
+
+// The smoothed normal of polygon `p` at `vertex`: its entry in the vertex's
+// row, which is sorted by polygon.
+const vec3& mesh_builder::smoothed_normal(std::uint32_t p, std::uint32_t vertex) const
+{
+    const auto first = around_.begin() + static_cast<std::ptrdiff_t>(around_start_[vertex]);
+    const auto last = around_.begin() + static_cast<std::ptrdiff_t>(around_start_[vertex + 1]);
+    const auto found = std::lower_bound(first, last, p);
+    return around_normals_[static_cast<std::size_t>(found - around_.begin())];
+}
+
+void normal_tree::build(const std::vector<vec3>& normals)
+{
+    points_ = normals;
+    nodes_.clear();
+    nodes_.push_back(node{});
+    nodes_[0].begin = 0;
+    nodes_[0].end = static_cast<std::uint32_t>(points_.size());
+    // Breadth first, without recursion: each node is split at the median of
+    // its widest axis until it holds few normals or only one direction.
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        node current = nodes_[i];
+        current.low = current.high = points_[current.begin];
+        for (std::uint32_t k = current.begin; k < current.end; ++k) {
+            const vec3& n = points_[k];
+            current.low = {std::min(current.low.x, n.x), std::min(current.low.y, n.y), std::min(current.low.z, n.z)};
+            current.high = {std::max(current.high.x, n.x), std::max(current.high.y, n.y),
+                            std::max(current.high.z, n.z)};
+            current.sum.x += n.x;
+            current.sum.y += n.y;
+            current.sum.z += n.z;
+        }
+        const double extent[3] = {current.high.x - current.low.x, current.high.y - current.low.y,
+                                  current.high.z - current.low.z};
+        if (current.end - current.begin > leaf_size && (extent[0] > 0 || extent[1] > 0 || extent[2] > 0)) {
+            const int axis = extent[0] >= extent[1] && extent[0] >= extent[2] ? 0 : (extent[1] >= extent[2] ? 1 : 2);
+            const std::uint32_t middle = current.begin + (current.end - current.begin) / 2;
+            auto component = [axis](const vec3& n) { return axis == 0 ? n.x : (axis == 1 ? n.y : n.z); };
+            std::nth_element(points_.begin() + current.begin, points_.begin() + middle, points_.begin() + current.end,
+                             [&](const vec3& a, const vec3& b) { return component(a) < component(b); });
+            current.left = static_cast<std::uint32_t>(nodes_.size());
+            node left;
+            left.begin = current.begin;
+            left.end = middle;
+            node right;
+            right.begin = middle;
+            right.end = current.end;
+            nodes_[i] = current;
+            nodes_.push_back(left);
+            nodes_.push_back(right);
+        } else {
+            nodes_[i] = current;
+        }
+    }
+}
+
+vec3 normal_tree::sum_within(const vec3& n, double limit) const
+{
+    // A node whose whole box lies within (or beyond) the limit, with a margin
+    // above the rounding of the dot products, is taken (or dropped) whole; the
+    // rest is decided normal by normal exactly as a direct comparison would.
+    constexpr double margin = 4e-15;
+    vec3 sum;
+    stack_.clear();
+    stack_.push_back(0);
+    while (!stack_.empty()) {
+        const node& current = nodes_[stack_.back()];
+        stack_.pop_back();
+        const double most = (n.x >= 0 ? n.x * current.high.x : n.x * current.low.x) +
+                            (n.y >= 0 ? n.y * current.high.y : n.y * current.low.y) +
+                            (n.z >= 0 ? n.z * current.high.z : n.z * current.low.z);
+        const double least = (n.x >= 0 ? n.x * current.low.x : n.x * current.high.x) +
+                             (n.y >= 0 ? n.y * current.low.y : n.y * current.high.y) +
+                             (n.z >= 0 ? n.z * current.low.z : n.z * current.high.z);
+        if (most < limit - margin) {
+            continue;
+        }
+        if (least >= limit + margin) {
+            sum.x += current.sum.x;
+            sum.y += current.sum.y;
+            sum.z += current.sum.z;
+            continue;
+        }
+        if (current.left != 0) {
+            stack_.push_back(current.left);
+            stack_.push_back(current.left + 1);
+            continue;
+        }
+        if (current.low.x == current.high.x && current.low.y == current.high.y && current.low.z == current.high.z) {
+            // All the same normal: one comparison decides for all of them.
+            if (dot(n, current.low) >= limit) {
+                sum.x += current.sum.x;
+                sum.y += current.sum.y;
+                sum.z += current.sum.z;
+            }
+            continue;
+        }
+        for (std::uint32_t k = current.begin; k < current.end; ++k) {
+            const vec3& other = points_[k];
+            if (dot(n, other) >= limit) {
+                sum.x += other.x;
+                sum.y += other.y;
+                sum.z += other.z;
+            }
+        }
+    }
+    return sum;
 }
 
 void mesh_builder::build(const mesh_source& source, std::vector<standin::triangle>& triangles)
@@ -142,7 +264,8 @@ void mesh_builder::build(const mesh_source& source, std::vector<standin::triangl
             for (std::size_t c = 0; c < 3; ++c) {
                 const std::uint32_t k = local[c];
                 const ref_record& ref = refs[surface.first_ref + k];
-                const vec3& normal = smoothed ? corner_normals_[corner_normal_start_[p] + k] : polygons_[p].normal;
+                const vec3& normal =
+                    smoothed ? smoothed_normal(static_cast<std::uint32_t>(p), ref.vertex) : polygons_[p].normal;
                 standin::corner& corner = out.corners[c];
                 corner.vertex = static_cast<int>(ref.vertex);
                 corner.u = texture_coordinate(ref.u, source.texrep[0], source.texoff[0]);

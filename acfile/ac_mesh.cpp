@@ -19,9 +19,9 @@ bool is_polygon(const surface_record& surface)
     return (surface.flags & surface_kind_mask) == surface_polygon && surface.ref_count >= 3;
 }
 
-double texture_coordinate(float value, float repeat, float offset)
+double texture_coordinate(double value, double repeat, double offset)
 {
-    return static_cast<double>(value) * repeat + offset;
+    return value * repeat + offset;
 }
 
 double dot(const vec3& a, const vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }

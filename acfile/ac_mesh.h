@@ -27,7 +27,7 @@ struct surface_record {
 // A corner as read: vertex index and texture coordinates from the file.
 struct ref_record {
     std::uint32_t vertex = 0;
-    float u = 0, v = 0;
+    double u = 0, v = 0;
 };
 
 // The low four bits of SURF flags give the kind; 0 is a polygon.
@@ -44,8 +44,8 @@ struct mesh_source {
     std::span<const surface_record> surfaces;
     // The object's corners; a surface's first_ref counts from the first.
     std::span<const ref_record> refs;
-    std::array<float, 2> texrep{1, 1};
-    std::array<float, 2> texoff{0, 0};
+    std::array<double, 2> texrep{1, 1};
+    std::array<double, 2> texoff{0, 0};
     double crease_degrees = default_crease_degrees;
 };
 

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cfloat>
 #include <charconv>
+#include <cmath>
+#include <iterator>
 #include <cstddef>
 #include <cstring>
 
@@ -110,22 +112,22 @@ constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The common decimal, digits with an optional point and no exponent, read
-// without the general parser: with at most 15 digits, at most 22 of them
-// after the point, its digits as one whole number and the power of ten are
-// exact doubles, and one division gives the double nearest the value.
-// Rounding that double to single precision gives the float nearest the
-// value, unless the double lies exactly halfway between two floats (the
-// value itself may then lie on either side of the half). False for that
-// case, for results outside the normal floats and for anything else, all of
-// which the general reading decides; also where the division would be
-// carried out in a wider format, which rounds twice.
-bool short_decimal(std::string_view text, float& value)
+// without the general parser.
+// Preconditions of this path, checked below: at most 15 digits in all (so
+// that their whole number is below 2^53 and exact as a double) and at most
+// 22 after the point (so that the power of ten is exact too). One IEEE
+// division of two exact doubles is correctly rounded, so the quotient is the
+// double nearest the decimal. Where the compiler evaluates in a wider format
+// the division would round twice, so the path is off there.
+bool short_decimal(std::string_view text, double& value)
 {
     if constexpr (FLT_EVAL_METHOD != 0) {
         return false;
     }
     constexpr std::size_t most_digits = 15;
     constexpr std::size_t most_fraction_digits = 22;
+    static_assert(std::size(exact_powers_of_ten) == most_fraction_digits + 1);
+    static_assert(999999999999999ULL < (std::uint64_t{1} << DBL_MANT_DIG));
     const char* cursor = text.data();
     const char* const end = cursor + text.size();
     // Digits beyond the 15th may wrap around; such a text is refused below.
@@ -155,49 +157,53 @@ bool short_decimal(std::string_view text, float& value)
     if (cursor != end || digit_count == 0 || digit_count > most_digits || fraction_digits > most_fraction_digits) {
         return false;
     }
-    const double quotient = static_cast<double>(digits) / exact_powers_of_ten[fraction_digits];
-    if (quotient != 0 && !(quotient >= FLT_MIN && quotient <= FLT_MAX)) {
-        return false;
-    }
-    // The 29 low bits of a double's fraction are those a float drops; a
-    // double halfway between two floats has exactly the highest of them set.
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &quotient, sizeof bits);
-    constexpr std::uint64_t dropped = (std::uint64_t{1} << 29) - 1;
-    if ((bits & dropped) == std::uint64_t{1} << 28) {
-        return false;
-    }
-    value = static_cast<float>(quotient);
+    value = static_cast<double>(digits) / exact_powers_of_ten[fraction_digits];
     return true;
+}
+
+// Whether the decimal `text`, whose nearest double is `value`, rounds to a
+// finite float. The double decides, but for the one double that lies exactly
+// halfway between the largest float and the next power of two: decimals on
+// either side of that half read as it, so the text decides there.
+bool stays_finite_as_float(std::string_view text, double value)
+{
+    constexpr double halfway_to_overflow = 0x1.ffffffp+127;
+    if (std::fabs(value) != halfway_to_overflow) {
+        return std::fabs(value) < halfway_to_overflow;
+    }
+    float as_float = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), as_float, std::chars_format::general);
+    return result.ec == std::errc();
 }
 
 }  // namespace
 
-number_status parse_float(std::string_view token, float& value)
+number_status parse_number(std::string_view token, double& value)
 {
     bool negative = false;
     if (!token.empty() && (token.front() == '+' || token.front() == '-')) {
         negative = token.front() == '-';
         token.remove_prefix(1);
     }
-    float short_value = 0;
-    if (short_decimal(token, short_value)) {
-        value = negative ? -short_value : short_value;
-        return number_status::ok;
-    }
-    long long magnitude = 0;
-    if (!plain_decimal(token, magnitude)) {
-        return number_status::not_a_number;
-    }
-    float parsed = 0;
-    const auto result = std::from_chars(token.data(), token.data() + token.size(), parsed, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range) {
-        if (magnitude >= 0) {
+    double parsed = 0;
+    if (!short_decimal(token, parsed)) {
+        long long magnitude = 0;
+        if (!plain_decimal(token, magnitude)) {
+            return number_status::not_a_number;
+        }
+        const auto result =
+            std::from_chars(token.data(), token.data() + token.size(), parsed, std::chars_format::general);
+        if (result.ec == std::errc::result_out_of_range) {
+            if (magnitude >= 0) {
+                return number_status::not_finite;
+            }
+            parsed = 0;  // below the smallest double: reads as zero
+        } else if (result.ec != std::errc() || result.ptr != token.data() + token.size()) {
+            return number_status::not_a_number;
+        }
+        if (!stays_finite_as_float(token, parsed)) {
             return number_status::not_finite;
         }
-        parsed = 0;  // below the smallest float: reads as zero
-    } else if (result.ec != std::errc() || result.ptr != token.data() + token.size()) {
-        return number_status::not_a_number;
     }
     value = negative ? -parsed : parsed;
     return number_status::ok;

@@ -16,9 +16,11 @@ enum class number_status {
     not_finite,
 };
 
-// Reads the whole token as a single-precision float, correctly rounded. A
-// value too small for a float reads as zero of its sign.
-number_status parse_float(std::string_view token, float& value);
+// Reads the whole token as the double nearest to its decimal value
+// (correctly rounded). The value must stay finite once rounded to single
+// precision, as the host keeps it; one too small for a double reads as zero
+// of its sign.
+number_status parse_number(std::string_view token, double& value);
 
 enum class count_status {
     ok,

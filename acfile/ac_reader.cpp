@@ -135,8 +135,8 @@ private:
         host_object* object = nullptr;
         std::size_t line = 0;
         placement own;
-        std::array<float, 2> texrep{1, 1};
-        std::array<float, 2> texoff{0, 0};
+        std::array<double, 2> texrep{1, 1};
+        std::array<double, 2> texoff{0, 0};
         double crease = default_crease_degrees;
         bool texture_seen = false;
         bool numvert_seen = false;
@@ -195,15 +195,16 @@ private:
         }
     }
 
-    float read_float(token_cursor& tokens, std::string_view what, std::size_t needed, std::size_t index)
+    // A number of the file, as the double nearest to its decimal text.
+    double read_number(token_cursor& tokens, std::string_view what, std::size_t needed, std::size_t index)
     {
         std::string_view token;
         if (!tokens.next(token)) {
             fail(std::string(what) + " needs " + std::to_string(needed) + (needed == 1 ? " number" : " numbers") + ", found " +
                  std::to_string(index));
         }
-        float value = 0;
-        switch (parse_float(token, value)) {
+        double value = 0;
+        switch (parse_number(token, value)) {
         case number_status::ok:
             return value;
         case number_status::not_finite:
@@ -215,11 +216,24 @@ private:
     }
 
     template <std::size_t N>
+    std::array<double, N> read_numbers(token_cursor& tokens, std::string_view what)
+    {
+        std::array<double, N> values{};
+        for (std::size_t i = 0; i < N; ++i) {
+            values[i] = read_number(tokens, what, N, i);
+        }
+        return values;
+    }
+
+    // Values that the host keeps as they are read (material values): each
+    // rounded to single precision once. A number read is finite as a float.
+    template <std::size_t N>
     std::array<float, N> read_floats(token_cursor& tokens, std::string_view what)
     {
+        const std::array<double, N> read = read_numbers<N>(tokens, what);
         std::array<float, N> values{};
         for (std::size_t i = 0; i < N; ++i) {
-            values[i] = read_float(tokens, what, N, i);
+            values[i] = static_cast<float>(read[i]);
         }
         return values;
     }
@@ -445,6 +459,7 @@ private:
             --open_.back().kids_left;
         }
         current.object = &host_.add_object(parent, type, std::nullopt);
+        file_positions_.clear();
         positions_.clear();
         surfaces_.clear();
         refs_.clear();
@@ -481,19 +496,19 @@ private:
                 current.texture_seen = true;
             }
         } else if (keyword == "texrep") {
-            current.texrep = read_floats<2>(tokens, "texrep");
+            current.texrep = read_numbers<2>(tokens, "texrep");
         } else if (keyword == "texoff") {
-            current.texoff = read_floats<2>(tokens, "texoff");
+            current.texoff = read_numbers<2>(tokens, "texoff");
         } else if (keyword == "rot") {
-            const auto values = read_floats<9>(tokens, "rot");
+            const auto values = read_numbers<9>(tokens, "rot");
             std::copy(values.begin(), values.end(), current.own.rot.begin());
             current.own.has_rot = true;
         } else if (keyword == "loc") {
-            const auto values = read_floats<3>(tokens, "loc");
+            const auto values = read_numbers<3>(tokens, "loc");
             std::copy(values.begin(), values.end(), current.own.loc.begin());
             current.own.has_loc = true;
         } else if (keyword == "crease") {
-            current.crease = read_floats<1>(tokens, "crease")[0];
+            current.crease = read_numbers<1>(tokens, "crease")[0];
         } else if (keyword == "subdiv") {
             // The export uses the base mesh; the level is checked and dropped.
             read_count(tokens, "subdiv");
@@ -562,21 +577,21 @@ private:
     void read_vertices(object_lines& current, std::uint64_t count)
     {
         const std::size_t start = lines_.line_number();
-        positions_.clear();
+        file_positions_.clear();
         current.numvert_seen = true;
         current.numvert_line = start;
         // A vertex line takes at least six bytes ("0 0 0\n"), so the file's
         // size bounds what may be reserved before the lines are seen.
         const std::size_t left = lines_.text().size() - lines_.position();
-        positions_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, left / 6)));
+        file_positions_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, left / 6)));
         std::string_view line;
         for (std::uint64_t i = 0; i < count; ++i) {
             next_announced_line(line, start, "numvert", count, i, "vertex", "vertices");
             token_cursor tokens(line);
-            std::array<float, 3> p{};
+            std::array<double, 3> p{};
             std::string_view first;
             tokens.next(first);
-            const number_status status = parse_float(first, p[0]);
+            const number_status status = parse_number(first, p[0]);
             if (status == number_status::not_a_number) {
                 fail("expected vertex " + std::to_string(i + 1) + " of " + std::to_string(count) +
                      " (numvert at line " + std::to_string(start) + "), found " + quoted_for_message(line));
@@ -584,12 +599,12 @@ private:
             if (status == number_status::not_finite) {
                 fail("vertex: " + quoted_for_message(first) + " does not fit a single-precision float");
             }
-            p[1] = read_float(tokens, "vertex", 3, 1);
-            p[2] = read_float(tokens, "vertex", 3, 2);
-            positions_.push_back(p);
+            p[1] = read_number(tokens, "vertex", 3, 1);
+            p[2] = read_number(tokens, "vertex", 3, 2);
+            file_positions_.push_back(p);
         }
-        if (current.any_ref && current.largest_ref >= positions_.size()) {
-            fail_at(current.largest_ref_line, vertex_range_message(current.largest_ref, positions_.size()));
+        if (current.any_ref && current.largest_ref >= file_positions_.size()) {
+            fail_at(current.largest_ref_line, vertex_range_message(current.largest_ref, file_positions_.size()));
         }
     }
 
@@ -670,15 +685,15 @@ private:
             std::uint64_t index = 0;
             const count_status status = parse_count(first, count_limit, index);
             if (status != count_status::ok) {
-                float ignored = 0;
-                if (status == count_status::not_a_count && parse_float(first, ignored) == number_status::not_a_number) {
+                double ignored = 0;
+                if (status == count_status::not_a_count && parse_number(first, ignored) == number_status::not_a_number) {
                     fail("expected corner " + std::to_string(k + 1) + " of " + std::to_string(count) +
                          " (refs at line " + std::to_string(refs_line) + "), found " + quoted_for_message(line));
                 }
                 count_value(first, "vertex index");  // names what is wrong with it
             }
-            if (current.numvert_seen && index >= positions_.size()) {
-                fail(vertex_range_message(index, positions_.size()));
+            if (current.numvert_seen && index >= file_positions_.size()) {
+                fail(vertex_range_message(index, file_positions_.size()));
             }
             if (!current.any_ref || index > current.largest_ref) {
                 current.largest_ref = index;
@@ -687,7 +702,7 @@ private:
             }
             ref_record ref;
             ref.vertex = static_cast<std::uint32_t>(index);
-            const auto uv = read_floats<2>(tokens, "corner u v");
+            const auto uv = read_numbers<2>(tokens, "corner u v");
             ref.u = uv[0];
             ref.v = uv[1];
             refs_.push_back(ref);
@@ -699,8 +714,8 @@ private:
     void finish_object(object_lines& current, std::uint64_t kids)
     {
         host_object& object = *current.object;
-        if (current.any_ref && current.largest_ref >= positions_.size()) {
-            fail_at(current.largest_ref_line, vertex_range_message(current.largest_ref, positions_.size()));
+        if (current.any_ref && current.largest_ref >= file_positions_.size()) {
+            fail_at(current.largest_ref_line, vertex_range_message(current.largest_ref, file_positions_.size()));
         }
         open_object opened;
         opened.object = &object;
@@ -720,9 +735,13 @@ private:
             entry.combined = placements_.empty() ? current.own : placements_.back().combined.after(current.own);
             placements_.push_back(entry);
         }
+        // Each host position is computed in double from the file's numbers
+        // and rounded to single precision once.
+        positions_.resize(file_positions_.size());
         for (std::size_t i = 0; i < positions_.size(); ++i) {
+            const std::array<double, 3>& file = file_positions_[i];
             std::array<float, 3>& p = positions_[i];
-            if (!narrow(place_by_ancestors(vec3{p[0], p[1], p[2]}, placements_.size()), p)) {
+            if (!narrow(place_by_ancestors(vec3{file[0], file[1], file[2]}, placements_.size()), p)) {
                 fail_at(current.numvert_line, "vertex " + std::to_string(i + 1) +
                                                   " lies beyond single precision once placed by rot and loc");
             }
@@ -848,8 +867,10 @@ private:
     std::deque<open_object> open_;
     std::deque<open_placement> placements_;
     host_object* world_ = nullptr;
-    // The object being read: its vertices (file positions, then host
-    // positions), surfaces and corners; reused from object to object.
+    // The object being read: its vertices (as the file gives them, then
+    // their host positions), surfaces and corners; reused from object to
+    // object.
+    std::vector<std::array<double, 3>> file_positions_;
     std::vector<std::array<float, 3>> positions_;
     std::vector<surface_record> surfaces_;
     std::vector<ref_record> refs_;

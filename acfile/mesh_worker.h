@@ -41,8 +41,8 @@ struct mesh_job {
         std::size_t first_position = 0, position_count = 0;
         std::size_t first_surface = 0, surface_count = 0;
         std::size_t first_ref = 0, ref_count = 0;
-        std::array<float, 2> texrep{1, 1};
-        std::array<float, 2> texoff{0, 0};
+        std::array<double, 2> texrep{1, 1};
+        std::array<double, 2> texoff{0, 0};
         double crease_degrees = default_crease_degrees;
     };
     std::vector<piece> pieces;

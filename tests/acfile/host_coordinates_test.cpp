@@ -100,6 +100,9 @@ TEST_F(nested, world_centre_is_the_origin)
     expect_centre(world, 0, 0, 0);
 }
 
+// Every number of the file is read as the double nearest its text (as a
+// C++ double literal is), the placement is computed in double, and the
+// result is rounded to single precision once.
 TEST(host_coordinates, are_computed_in_double_and_stored_as_float)
 {
     standin::host host;
@@ -109,18 +112,33 @@ TEST(host_coordinates, are_computed_in_double_and_stored_as_float)
                      "m.ac", host);
     ASSERT_TRUE(result.ok) << result.error;
     host_object* poly = result.world->children.at(0);
-    const double x = 0.7f;
-    const double y = 1.3f;
-    const double z = -2.9f;
-    EXPECT_EQ(poly->vertex(0).x, static_cast<float>(double(0.6f) * x + double(0.8f) * y + 0.0 * z + double(0.1f)));
-    EXPECT_EQ(poly->vertex(0).y, static_cast<float>(double(-0.8f) * x + double(0.6f) * y + 0.0 * z + double(0.2f)));
-    EXPECT_EQ(poly->vertex(0).z, static_cast<float>(0.0 * x + 0.0 * y + 1.0 * z + double(0.3f)));
+    EXPECT_EQ(poly->vertex(0).x, static_cast<float>(0.6 * 0.7 + 0.8 * 1.3 + 0.0 * -2.9 + 0.1));
+    EXPECT_EQ(poly->vertex(0).y, static_cast<float>(-0.8 * 0.7 + 0.6 * 1.3 + 0.0 * -2.9 + 0.2));
+    EXPECT_EQ(poly->vertex(0).z, static_cast<float>(0.0 * 0.7 + 0.0 * 1.3 + 1.0 * -2.9 + 0.3));
 
     // The centre: (min + max) / 2 in single precision.
     const host_point3* centre = ac_object_get_centre(poly);
     const float low = std::min(poly->vertex(0).z, poly->vertex(1).z);
     const float high = std::max(poly->vertex(0).z, poly->vertex(1).z);
     EXPECT_EQ(centre->z, (low + high) / 2.0f);
+}
+
+// A loc that cancels most of a vertex's value: rounding each number to
+// single precision before placing it (-383.345f + 363.486f) would give
+// -19.859009, -419.356018 and 4.022003 here, off in the sixth decimal.
+TEST(host_coordinates, a_cancelling_loc_rounds_only_once)
+{
+    standin::host host;
+    const read_result result = read_ac_text("AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nloc 363.486 4.19525e-06 -179.294\n"
+                                            "numvert 2\n-383.345 12.1903 -240.062\n-359.464 0 -257.658\nkids 0\n",
+                                            "m.ac", host);
+    ASSERT_TRUE(result.ok) << result.error;
+    const host_object* poly = result.world->children.at(0);
+    EXPECT_EQ(poly->vertex(0).x, static_cast<float>(-383.345 + 363.486));
+    EXPECT_EQ(poly->vertex(0).y, static_cast<float>(12.1903 + 4.19525e-06));
+    EXPECT_EQ(poly->vertex(0).z, static_cast<float>(-240.062 + -179.294));
+    EXPECT_EQ(poly->vertex(1).x, static_cast<float>(-359.464 + 363.486));
+    EXPECT_NE(poly->vertex(0).x, static_cast<float>(double(-383.345f) + double(363.486f)));
 }
 
 TEST(host_coordinates, an_object_without_rot_or_loc_keeps_its_file_positions)

@@ -13,20 +13,20 @@
 namespace vellumark::acfile {
 namespace {
 
-std::uint32_t bits(float value)
+std::uint64_t bits(double value)
 {
-    std::uint32_t result = 0;
+    std::uint64_t result = 0;
     std::memcpy(&result, &value, sizeof result);
     return result;
 }
 
 // The standard library's reading of a plain decimal, the reference for the
-// value: correctly rounded to the nearest float.
-float reference(const std::string& text)
+// value: correctly rounded to the nearest double.
+double reference(const std::string& text)
 {
     const bool negative = !text.empty() && text[0] == '-';
     const std::size_t start = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    float value = 0;
+    double value = 0;
     const auto result = std::from_chars(text.data() + start, text.data() + text.size(), value);
     EXPECT_EQ(result.ec, std::errc()) << text;
     EXPECT_EQ(result.ptr, text.data() + text.size()) << text;
@@ -36,25 +36,25 @@ float reference(const std::string& text)
 // The token is read with no byte of the file beyond it: it is copied to the
 // end of its own allocation, so that a read past its end is a fault under
 // the sanitizers.
-number_status read_alone(const std::string& text, float& value)
+number_status read_alone(const std::string& text, double& value)
 {
     const std::unique_ptr<char[]> copy(new char[text.size() == 0 ? 1 : text.size()]);
     std::memcpy(copy.get(), text.data(), text.size());
-    return parse_float(std::string_view(copy.get(), text.size()), value);
+    return parse_number(std::string_view(copy.get(), text.size()), value);
 }
 
 void expect_reads_as_reference(const std::string& text)
 {
-    float value = 0;
+    double value = 0;
     ASSERT_EQ(read_alone(text, value), number_status::ok) << text;
     EXPECT_EQ(bits(value), bits(reference(text))) << text << " read as " << value;
 }
 
 // Decimals whose digits run in blocks of eight and over them, up to and past
-// the fifteen digits that the quick reading takes, and values that lie
-// exactly halfway between two floats, whose double quotient is itself a
-// halfway case.
-TEST(parse_float, AgreesWithTheStandardReadingOnLongAndHalfwayDecimals)
+// the fifteen digits that the quick reading takes, values halfway between
+// two floats (read as that double, not rounded to a float), and halfway
+// cases between two doubles.
+TEST(parse_number, AgreesWithTheStandardReadingOnLongAndHalfwayDecimals)
 {
     const char* const texts[] = {
         "0",          "-0",          "+0",         "0.0",        "00000000",      "0.00000000",      "7",
@@ -64,6 +64,8 @@ TEST(parse_float, AgreesWithTheStandardReadingOnLongAndHalfwayDecimals)
         "0.000000059604644775390625", "33554433", "3.4028235e38", "1.17549435e-38", "1e-45", "0.1e1",
         "1.00000005960464477539062", "1.0000000596046448", "0.30000001192092896", "8388608.5", "8388609.5",
         "100.1",      "0.5",         ".5",         "5.",         "-.25",          "12345678.12345678",
+        "9007199254740993", "9007199254740993.0", "0.1", "4.589", "751.859", "123456789012345",
+        "1234567890123456", "1e-300",
     };
     for (const char* text : texts) {
         expect_reads_as_reference(text);
@@ -72,7 +74,7 @@ TEST(parse_float, AgreesWithTheStandardReadingOnLongAndHalfwayDecimals)
 
 // Random decimals of every length up to twenty digits, with and without a
 // fraction, as the generated models and the real ones write them.
-TEST(parse_float, AgreesWithTheStandardReadingOnRandomDecimals)
+TEST(parse_number, AgreesWithTheStandardReadingOnRandomDecimals)
 {
     std::mt19937_64 random(2026);
     for (int i = 0; i < 200000; ++i) {
@@ -97,7 +99,7 @@ TEST(parse_float, AgreesWithTheStandardReadingOnRandomDecimals)
 
 // A byte that is not a digit anywhere in a block of eight: the token is
 // refused wherever the byte stands.
-TEST(parse_float, RefusesAStrayByteAnywhereInALongFraction)
+TEST(parse_number, RefusesAStrayByteAnywhereInALongFraction)
 {
     const std::string digits = "0.0166015625";
     const char strays[] = {'/', ':', 'a', ' ', '.', '\x80', '\xB9', '\xBA', '\xFF', '\0', '+', '-'};
@@ -105,10 +107,45 @@ TEST(parse_float, RefusesAStrayByteAnywhereInALongFraction)
         for (const char stray : strays) {
             std::string text = digits;
             text[place] = stray;
-            float value = 0;
+            double value = 0;
             EXPECT_EQ(read_alone(text, value), number_status::not_a_number)
                 << "stray byte " << static_cast<int>(static_cast<unsigned char>(stray)) << " at " << place;
         }
+    }
+}
+
+// The host keeps numbers in single precision: a decimal is refused when it
+// would round to an infinity there, even though a double holds it. The
+// largest float is 3.40282346...e38; from 3.40282356779...e38 (halfway to the
+// next power of two) on, rounding gives an infinity.
+TEST(parse_number, RefusesWhatRoundsToAnInfinityInSinglePrecision)
+{
+    struct case_row {
+        const char* text;
+        number_status status;
+    };
+    const case_row rows[] = {
+        {"3.4028234e38", number_status::ok},
+        {"-3.4028235e38", number_status::ok},
+        {"340282356779733661637539395458142568447", number_status::ok},
+        {"340282356779733661637539395458142568447.99", number_status::ok},
+        {"340282356779733661637539395458142568448", number_status::not_finite},
+        {"340282356779733661637539395458142568449", number_status::not_finite},
+        {"3.4028236e38", number_status::not_finite},
+        {"-3.4028236e38", number_status::not_finite},
+        {"1e39", number_status::not_finite},
+        {"1e400", number_status::not_finite},
+        {"1e-400", number_status::ok},
+        {"1e", number_status::not_a_number},
+        {"inf", number_status::not_a_number},
+        {"nan", number_status::not_a_number},
+        {"0x10", number_status::not_a_number},
+        {"", number_status::not_a_number},
+        {"-", number_status::not_a_number},
+    };
+    for (const case_row& row : rows) {
+        double value = 0;
+        EXPECT_EQ(read_alone(row.text, value), row.status) << row.text;
     }
 }
 

@@ -287,11 +287,12 @@ TEST(texture_coordinates, are_scaled_by_texrep_and_moved_by_texoff)
     loaded model(poly_file(v, "texoff 0.1 0.7\ntexrep 2 0.3\n", surfaces, 1));
     ASSERT_EQ(model.poly->triangles().size(), 1u);
     const auto& corners = model.poly->triangle_at(0).corners;
-    const float u[3] = {0.25f, 1, -0.5f};
-    const float w[3] = {0.5f, 0.75f, 2};
+    // In double from the file's numbers as doubles, rounded once.
+    const double u[3] = {0.25, 1, -0.5};
+    const double w[3] = {0.5, 0.75, 2};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(corners[i].u, static_cast<float>(double(u[i]) * 2 + double(0.1f))) << i;
-        EXPECT_EQ(corners[i].v, static_cast<float>(double(w[i]) * double(0.3f) + double(0.7f))) << i;
+        EXPECT_EQ(corners[i].u, static_cast<float>(u[i] * 2 + 0.1)) << i;
+        EXPECT_EQ(corners[i].v, static_cast<float>(w[i] * 0.3 + 0.7)) << i;
     }
 
     loaded plain(poly_file(v, "", surfaces, 1));

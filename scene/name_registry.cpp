@@ -2,15 +2,29 @@
 
 namespace vellumark {
 
-std::string replace_line_breaks(std::string_view text)
+namespace {
+
+template <typename Predicate>
+std::string replace_with_underscore(std::string_view text, Predicate replaced)
 {
-    std::string replaced(text);
-    for (char& c : replaced) {
-        if (c == '\r' || c == '\n') {
+    std::string result(text);
+    for (char& c : result) {
+        if (replaced(c)) {
             c = '_';
         }
     }
-    return replaced;
+    return result;
+}
+
+bool is_line_break(char c) { return c == '\r' || c == '\n'; }
+
+}  // namespace
+
+std::string replace_line_breaks(std::string_view text) { return replace_with_underscore(text, is_line_break); }
+
+std::string replace_field_breaks(std::string_view text)
+{
+    return replace_with_underscore(text, [](char c) { return is_line_break(c) || c == ' ' || c == '\t'; });
 }
 
 std::string base_name(const char* host_name, std::string_view fallback)
@@ -18,8 +32,9 @@ std::string base_name(const char* host_name, std::string_view fallback)
     if (host_name == nullptr || *host_name == '\0') {
         return std::string(fallback);
     }
-    // Each line break becomes one "_", so cutting first keeps the same bytes.
-    return replace_line_breaks(std::string_view(host_name).substr(0, base_name_limit));
+    // Each replaced byte becomes one "_", so cutting first keeps the same
+    // bytes.
+    return replace_field_breaks(std::string_view(host_name).substr(0, base_name_limit));
 }
 
 std::string fold_ascii_case(std::string_view text)
@@ -31,27 +46,6 @@ std::string fold_ascii_case(std::string_view text)
         }
     }
     return folded;
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z') {
-            x = static_cast<char>(x - 'A' + 'a');
-        }
-        if (y >= 'A' && y <= 'Z') {
-            y = static_cast<char>(y - 'A' + 'a');
-        }
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::string name_registry::make_unique(std::string_view base)

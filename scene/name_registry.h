@@ -22,18 +22,25 @@ namespace vellumark {
 // counter to it.
 inline constexpr std::size_t base_name_limit = 999;
 
-// Each carriage return and line feed becomes "_": a line break in a name
-// would split a line of every output file. Other bytes stay as they are.
+// Each carriage return and line feed becomes "_": a line break would split
+// a line of every output file. Other bytes stay as they are. Texture names
+// take only this rule: the scene quotes them and the material library's
+// map_Kd line takes the rest of its line.
 std::string replace_line_breaks(std::string_view text);
 
+// Each carriage return, line feed, blank and tab becomes "_". Actor and
+// material names stand bare in whitespace-separated fields ("g left wing"
+// would be two groups, "actor fuselage :1" an actor with an extra field), so
+// none of these may be in them. Other bytes stay as they are.
+std::string replace_field_breaks(std::string_view text);
+
 // A record's base name from the name that the host gives: `fallback` when the
-// host gives none or an empty one, else the name with its line breaks
+// host gives none or an empty one, else the name with its field breaks
 // replaced, cut to its first base_name_limit characters.
 std::string base_name(const char* host_name, std::string_view fallback);
 
 // Folds only A to Z onto a to z; other bytes stay as they are.
 std::string fold_ascii_case(std::string_view text);
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 class name_registry {
 public:

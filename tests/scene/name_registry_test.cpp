@@ -114,7 +114,7 @@ TEST(NameUniquing, AgreesWithRepeatedPassesOnRandomLists)
     }
 }
 
-TEST(BaseName, ReplacesLineBreaksThenCuts)
+TEST(BaseName, ReplacesLineBreaksBlanksAndTabsThenCuts)
 {
     struct base_case {
         const char* host_name;
@@ -126,7 +126,8 @@ TEST(BaseName, ReplacesLineBreaksThenCuts)
         {"", "object"},
         {"arm\r\nleft", "arm__left"},
         {"\n", "_"},
-        {" 50% of it \t", " 50% of it \t"},
+        {" 50% of it \t", "_50%_of_it__"},
+        {"left\vwing\f", "left\vwing\f"},
         {long_name.c_str(), std::string(998, 'x') + "_"},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,7 @@
 #include "scene/object_walk.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <new>
 #include <string>
 #include <string_view>
@@ -52,26 +54,70 @@ std::string texture_name_of(host_object* object)
     return file_name_with_extension(replace_line_breaks(path));
 }
 
-// The palette index of the object's first triangle surface; 0 when it has
-// none.
-std::int32_t first_palette_index(host_object* object)
+// The palette indices that an object's triangle surfaces use: the first
+// surface's (0 when there is none), then every other in the order of its
+// first use. `seen` has one flag per possible palette index, all clear, and
+// is left so.
+struct used_palette {
+    std::int32_t first = 0;
+    std::vector<std::int32_t> others;
+};
+
+used_palette palette_indices_of(host_object* object, std::vector<std::uint8_t>& seen)
 {
+    used_palette used;
     host_list* surfaces = ac_object_get_triangle_surfaces(object);
     if (surfaces == nullptr) {
-        return 0;
+        return used;
     }
-    std::int32_t palette_index = 0;
     if (const auto* first = static_cast<const host_surface*>(list_get_item(surfaces, 0))) {
-        palette_index = first->palette_index;
+        used.first = first->palette_index;
+    }
+    seen[static_cast<std::size_t>(used.first)] = 1;
+    for (host_list* node = surfaces; node != nullptr; node = node->next) {
+        const auto* surface = static_cast<const host_surface*>(node->item);
+        if (surface != nullptr && seen[surface->palette_index] == 0) {
+            seen[surface->palette_index] = 1;
+            used.others.push_back(surface->palette_index);
+        }
     }
     ac_surfacelist_free(&surfaces);
-    return palette_index;
+    seen[static_cast<std::size_t>(used.first)] = 0;
+    for (const std::int32_t index : used.others) {
+        seen[static_cast<std::size_t>(index)] = 0;
+    }
+    return used;
+}
+
+// The geometry's materials: the first triangle surface's is the group's
+// own, then one for each other palette index in the order of its first use,
+// all with the object's texture and through the same registry, so that they
+// are shared and named as every material is.
+bool find_materials(export_scene& scene, host_object* object, geometry_record& geometry,
+                    std::vector<std::uint8_t>& seen)
+{
+    const std::string texture_name = texture_name_of(object);
+    const used_palette used = palette_indices_of(object, seen);
+    if (!find_or_add_material(scene, texture_name, used.first, geometry.material)) {
+        return false;
+    }
+    geometry.other_materials.reserve(used.others.size());
+    for (const std::int32_t palette_index : used.others) {
+        indexed_material& entry = geometry.other_materials.emplace_back();
+        entry.palette_index = palette_index;
+        if (!find_or_add_material(scene, texture_name, palette_index, entry.material)) {
+            return false;
+        }
+    }
+    std::sort(geometry.other_materials.begin(), geometry.other_materials.end(),
+              [](const indexed_material& a, const indexed_material& b) { return a.palette_index < b.palette_index; });
+    return true;
 }
 
 // The actor of an object of type 0: its record, name, origin, end point and
 // parent id, and for a mesh actor its geometry and material. False when a
 // record could not be allocated.
-bool add_actor(host_object* object, export_scene& scene, std::int32_t parent_id)
+bool add_actor(host_object* object, export_scene& scene, std::int32_t parent_id, std::vector<std::uint8_t>& seen)
 {
     actor_record* actor = scene.append_actor();
     if (actor == nullptr) {
@@ -101,16 +147,15 @@ bool add_actor(host_object* object, export_scene& scene, std::int32_t parent_id)
     }
     geometry->actor = actor;
     geometry->object = object;
-    const std::string texture_name = texture_name_of(object);
-    const std::int32_t palette_index = first_palette_index(object);
-    return find_or_add_material(scene, texture_name, palette_index, geometry->material);
+    return find_materials(scene, object, *geometry, seen);
 }
 
 // Everything the walk does for one object before its children: its actor
 // when it is of type 0, then the ids that it hands on. Fills the frame for
 // the visit of its children.
 bool enter_object(host_object* object, export_scene& scene, std::int32_t candidate_parent_id,
-                  std::int32_t fallback_parent_id, std::int32_t& actor_counter, walk_frame& frame)
+                  std::int32_t fallback_parent_id, std::int32_t& actor_counter, walk_frame& frame,
+                  std::vector<std::uint8_t>& seen)
 {
     const std::int32_t entry_count = actor_counter;
     if (ac_object_get_type(object) == 0) {
@@ -119,7 +164,7 @@ bool enter_object(host_object* object, export_scene& scene, std::int32_t candida
         if (candidate_parent_id == entry_count) {
             candidate_parent_id = fallback_parent_id;
         }
-        if (!add_actor(object, scene, candidate_parent_id)) {
+        if (!add_actor(object, scene, candidate_parent_id, seen)) {
             return false;
         }
         actor_counter = entry_count + 1;
@@ -143,8 +188,10 @@ bool enter_object(host_object* object, export_scene& scene, std::int32_t candida
 bool walk(host_object* root, export_scene& scene, std::int32_t candidate_parent_id,
           std::int32_t fallback_parent_id, std::int32_t& actor_counter)
 {
+    // One flag per palette index, for finding the indices an object uses.
+    std::vector<std::uint8_t> seen(std::size_t{0xFFFF} + 1, 0);
     std::vector<walk_frame> stack(1);
-    if (!enter_object(root, scene, candidate_parent_id, fallback_parent_id, actor_counter, stack.back())) {
+    if (!enter_object(root, scene, candidate_parent_id, fallback_parent_id, actor_counter, stack.back(), seen)) {
         return false;
     }
     while (!stack.empty()) {
@@ -166,7 +213,7 @@ bool walk(host_object* root, export_scene& scene, std::int32_t candidate_parent_
         const std::int32_t child_fallback = frame.fallback_parent_id;
         // `frame` may move when the stack grows.
         walk_frame& child_frame = stack.emplace_back();
-        if (!enter_object(child, scene, child_candidate, child_fallback, actor_counter, child_frame)) {
+        if (!enter_object(child, scene, child_candidate, child_fallback, actor_counter, child_frame, seen)) {
             return false;
         }
     }

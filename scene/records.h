@@ -62,11 +62,22 @@ struct material_record {
     float transparency = 0;
 };
 
+// A palette index that some of a geometry's triangles use, and its material.
+struct indexed_material {
+    std::int32_t palette_index = 0;
+    material_record* material = nullptr;
+};
+
 struct geometry_record {
     geometry_record* next = nullptr;
     actor_record* actor = nullptr;
+    // The material of the object's first triangle surface: the group's own.
     material_record* material = nullptr;
     host_object* object = nullptr;
+    // The materials of the other palette indices that the object's triangles
+    // use, sorted by palette index; empty when every triangle uses the
+    // first one's.
+    std::vector<indexed_material> other_materials;
     // Set by the geometry writer: vertices listed before this geometry's
     // first one.
     std::int32_t first_vertex = 0;

@@ -25,7 +25,7 @@ void write_normal_line(output_file& out, float x, float y, float z);
 void write_empty_group_line(output_file& out);
 // "g %s\n": a group, named after its actor.
 void write_group_line(output_file& out, std::string_view name);
-// "usemtl %s\n": the material of the group.
+// "usemtl %s\n": the material of the group, and of the faces after it.
 void write_usemtl_line(output_file& out, std::string_view material);
 // "s 1\n": every group is smoothing group 1.
 void write_smoothing_line(output_file& out);

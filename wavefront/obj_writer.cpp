@@ -1,5 +1,6 @@
 #include "wavefront/obj_writer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -177,6 +178,25 @@ void write_normals(output_file& out, const export_scene& scene)
     }
 }
 
+// The material of a triangle surface with this palette index: the group's
+// own unless the walk registered another for the index. A palette index that
+// the walk did not see (a host that answers differently from one request to
+// the next) keeps the group's.
+const material_record* material_of(const geometry_record& geometry, std::int32_t palette_index)
+{
+    const auto& others = geometry.other_materials;
+    if (others.empty() || (geometry.material != nullptr && geometry.material->palette_index == palette_index)) {
+        return geometry.material;
+    }
+    const auto found = std::lower_bound(
+        others.begin(), others.end(), palette_index,
+        [](const indexed_material& entry, std::int32_t index) { return entry.palette_index < index; });
+    if (found == others.end() || found->palette_index != palette_index) {
+        return geometry.material;
+    }
+    return found->material;
+}
+
 // A corner of a face line: its vertex number and its slot number.
 struct face_corner {
     long long vertex_number;
@@ -188,9 +208,14 @@ struct face_corner {
 // does not give, or whose vertex lies outside the object's vertex list,
 // would name another geometry's vertex or none at all, and a face with fewer
 // than three corners is no face, so such a face is left out.
+//
+// A face whose triangle has another material than the one that the group's
+// last "usemtl" line names gets a "usemtl" line of its own first, so that
+// every triangle keeps its polygon's material.
 void write_faces(output_file& out, const geometry_record& geometry, std::size_t vertex_count,
                  std::vector<face_corner>& corners)
 {
+    const material_record* selected = geometry.material;
     const triangle_surfaces surfaces(geometry.object);
     const long long first_vertex = geometry.first_vertex;
     const long long first_uv = geometry.first_uv;
@@ -214,6 +239,11 @@ void write_faces(output_file& out, const geometry_record& geometry, std::size_t 
         }
         if (!usable || corners.size() != static_cast<std::size_t>(slots_per_surface)) {
             continue;
+        }
+        if (const material_record* material = material_of(geometry, surface->palette_index);
+            material != selected && material != nullptr) {
+            write_usemtl_line(out, material->name);
+            selected = material;
         }
         write_face_start(out);
         for (const face_corner& corner : corners) {

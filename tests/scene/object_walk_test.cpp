@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -142,7 +143,11 @@ TEST(ObjectWalk, NamesAndNullActors)
          {{"arm\r\nleft", 3}, {"arm__left", 3}, {"a\nb", 3}},
          {{"arm__left", false}, {"arm__left_1", false}, {"a_b", false}}},
         {"line break replaced before the null test", {{"NULL\nhip", 3}}, {{"NULL_hip", true}}},
-        {"blanks and percent signs kept", {{" 50% \t", 3}}, {{" 50% \t", false}}},
+        {"blanks and tabs become underscores before uniquing",
+         {{"left wing", 3}, {"left\twing", 3}, {"fuselage ", 3}, {" 50% \t", 3}},
+         {{"left_wing", false}, {"left_wing_1", false}, {"fuselage_", false}, {"_50%__", false}}},
+        {"blank replaced before the null test", {{"NULL hip", 3}, {"NULL\thip", 3}},
+         {{"NULL_hip", true}, {"NULL_hip_1", true}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -269,6 +274,7 @@ TEST(ObjectWalk, TextureNameIsTheFileNameOfThePath)
         {"C:wood.png", "wood.png"},
         {"wood.png", "wood.png"},
         {"C:\\tex\\a\nb\r.png", "a_b_.png"},
+        {"C:\\my textures\\old\toak.png", "old\toak.png"},
         {"C:\\tex\\", ""},
         // Longer than any path the host can hold: kept whole.
         {"D:\\" + std::string(1100, 'd') + "\\long.png", "long.png"},
@@ -311,7 +317,10 @@ TEST(ObjectWalk, TexturedObjectWithoutPathGetsEmptyTextureName)
     EXPECT_EQ(scene.geometries->object, &plain);
 }
 
-TEST(ObjectWalk, PaletteIndexOfTheFirstTriangleAndListsReleased)
+// The first triangle's palette index gives the group's own material; every
+// other index the triangles use registers a material too, in the order of its
+// first use, with the object's texture, shared and named as any material.
+TEST(ObjectWalk, MaterialsOfEveryPaletteIndexInOrderOfFirstUse)
 {
     standin::host host;
     host_object& root = host.root(type_world);
@@ -320,22 +329,44 @@ TEST(ObjectWalk, PaletteIndexOfTheFirstTriangleAndListsReleased)
         entry.name = "p" + std::to_string(i);
         host.add_material(entry);
     }
-    host_object& two = add_mesh(root, "two", 3, 3);
-    two.add_triangle(0, 1, 2, 1);
+    host_object& mixed = add_mesh(root, "mixed", 3, 3);
+    for (const std::uint16_t index : {1, 3, 4, 1}) {
+        mixed.add_triangle(0, 1, 2, index);
+    }
     // Three vertices and no triangle: palette index 0.
     host_object& bare = root.add_child(type_poly, "bare");
     for (int i = 0; i < 3; ++i) {
         bare.add_vertex(0, 0, static_cast<float>(i));
     }
     add_mesh(root, "again", 3, 3);
+    host_object& textured = add_mesh(root, "textured", 3, 1);
+    textured.add_triangle(0, 1, 2, 3);
+    textured.set_texture("skin.png");
     export_scene scene;
     ASSERT_TRUE(walk(root, scene));
-    std::vector<std::pair<std::int32_t, std::string>> materials;
+    std::vector<std::tuple<std::int32_t, std::string, std::string>> materials;
     for (const material_record* m = scene.materials; m != nullptr; m = m->next) {
-        materials.emplace_back(m->palette_index, m->name);
+        materials.emplace_back(m->palette_index, m->texture_name, m->name);
     }
-    EXPECT_EQ(materials, (std::vector<std::pair<std::int32_t, std::string>>{{3, "p3"}, {0, "p0"}}));
-    EXPECT_EQ(host.handed_out(), 2u);
+    EXPECT_EQ(materials, (std::vector<std::tuple<std::int32_t, std::string, std::string>>{{3, "", "p3"},
+                                                                                           {1, "", "p1"},
+                                                                                           {4, "", "p4"},
+                                                                                           {0, "", "p0"},
+                                                                                           {1, "skin.png", "p1_1"},
+                                                                                           {3, "skin.png", "p3_1"}}));
+    std::vector<std::vector<std::pair<std::int32_t, std::string>>> others;
+    std::vector<std::string> own;
+    for (const geometry_record* g = scene.geometries; g != nullptr; g = g->next) {
+        own.push_back(g->material->name);
+        auto& list = others.emplace_back();
+        for (const indexed_material& entry : g->other_materials) {
+            list.emplace_back(entry.palette_index, entry.material->name);
+        }
+    }
+    EXPECT_EQ(own, (std::vector<std::string>{"p3", "p0", "p3", "p1_1"}));
+    using pairs = std::vector<std::pair<std::int32_t, std::string>>;
+    EXPECT_EQ(others, (std::vector<pairs>{{{1, "p1"}, {4, "p4"}}, {}, {}, {{3, "p3_1"}}}));
+    EXPECT_EQ(host.handed_out(), 3u);
     EXPECT_EQ(host.outstanding(), 0u);
 }
 

@@ -477,6 +477,55 @@ TEST_F(obj_writer_test, ALibraryThatCannotBeWrittenDoesNotKeepTheGeometryFromBei
 // Odd answers that a host may give: the file holds what can be written, every
 // face it holds names a vertex of its own geometry, and every list is
 // released.
+// An object whose triangles use several palette materials: each face is in
+// its triangle's material, a "usemtl" line standing before every face whose
+// material differs from the one the last "usemtl" of the group named. The
+// next group starts again from its own material; a face that is left out
+// switches nothing.
+TEST_F(obj_writer_test, EachFaceIsInItsTrianglesMaterial)
+{
+    material_record& red = add_material("red");
+    red.palette_index = 3;
+    material_record& blue = add_material("blue");
+    blue.palette_index = 5;
+    material_record& green = add_material("green");
+    green.palette_index = 9;
+
+    host_object& hull = add_object("hull");
+    for (int i = 0; i < 4; ++i) {
+        hull.add_vertex(static_cast<float>(i), 0, 0);
+    }
+    const std::uint16_t palette[] = {3, 3, 5, 3, 9, 9, 5};
+    for (const std::uint16_t index : palette) {
+        hull.add_triangle(0, 1, 2, index);
+    }
+    // The last triangle (blue) names a vertex the object does not have: it
+    // is left out, and so is its "usemtl".
+    hull.set_corner_vertex(6, 2, 7);
+    geometry_record& hull_geometry = add_mesh("hull", hull, red);
+    // Sorted by palette index, as the walk leaves them.
+    hull_geometry.other_materials = {{5, &blue}, {9, &green}};
+
+    host_object& lid = add_object("lid");
+    for (int i = 0; i < 3; ++i) {
+        lid.add_vertex(0, static_cast<float>(i), 0);
+    }
+    lid.add_triangle(0, 1, 2, 3);
+    add_mesh("lid", lid, red);
+
+    const std::string base = dir.file("mixed");
+    write_obj_file(scene, base, 0);
+    const auto written = read_file(base + ".obj");
+    ASSERT_TRUE(written);
+    const std::string faces = crlf_lines({"g g0", "g hull", "usemtl red", "s 1", "f 1/1/1 2/2/2 3/3/3",
+                                          "f 1/4/4 2/5/5 3/6/6", "usemtl blue", "f 1/7/7 2/8/8 3/9/9", "usemtl red",
+                                          "f 1/10/10 2/11/11 3/12/12", "usemtl green", "f 1/13/13 2/14/14 3/15/15",
+                                          "f 1/16/16 2/17/17 3/18/18", "g lid", "usemtl red", "s 1",
+                                          "f 5/22/22 6/23/23 7/24/24"});
+    ASSERT_GE(written->size(), faces.size());
+    EXPECT_EQ(written->substr(written->size() - faces.size()), faces);
+}
+
 TEST(obj_writer_odd_host, WritesWhatCanBeWritten)
 {
     const std::string v1 = "v 1.000000 0.000000 0.000000";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace vellumark::acfile {
 namespace {
@@ -112,6 +113,46 @@ bool polygon_triangulator::is_convex(const std::vector<vec3>& corners, const vec
     return projected_convex();
 }
 
+namespace {
+
+// Twice the signed area of the triangle a, b, c along `axis`: positive when
+// it winds as the polygon does about its Newell vector.
+double signed_area_along(const vec3& a, const vec3& b, const vec3& c, const vec3& axis)
+{
+    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    return (uy * vz - uz * vy) * axis.x + (uz * vx - ux * vz) * axis.y + (ux * vy - uy * vx) * axis.z;
+}
+
+// A triangle folds over when it winds against the polygon by more than this
+// share of the polygon's area; rounding alone stays far below the first. A
+// cut is searched for past the first, and one is taken in place of the first
+// cut when its worst triangle is better and within the second.
+constexpr double fold_tolerance = 1e-10;
+constexpr double accepted_fold = 1e-9;
+
+// Along the Newell vector N, twice a triangle's area in the plane is
+// (cross . N) / |N| and twice the polygon's is |N|: a share of the polygon's
+// area is that share of |N|^2 along N.
+double share_of_area(const vec3& newell, double share)
+{
+    return share * (newell.x * newell.x + newell.y * newell.y + newell.z * newell.z);
+}
+
+double smallest_triangle(const std::vector<vec3>& corners, const vec3& newell,
+                         const std::vector<corner_triple>& triangles, std::size_t first)
+{
+    double smallest = std::numeric_limits<double>::infinity();
+    for (std::size_t t = first; t < triangles.size(); ++t) {
+        const corner_triple& triangle = triangles[t];
+        smallest = std::min(smallest,
+                            signed_area_along(corners[triangle[0]], corners[triangle[1]], corners[triangle[2]], newell));
+    }
+    return smallest;
+}
+
+}  // namespace
+
 void polygon_triangulator::triangulate(const std::vector<vec3>& corners, const vec3& normal,
                                        std::vector<corner_triple>& triangles)
 {
@@ -120,13 +161,118 @@ void polygon_triangulator::triangulate(const std::vector<vec3>& corners, const v
         return;
     }
     const bool degenerate = normal.x == 0 && normal.y == 0 && normal.z == 0;
+    const std::size_t first = triangles.size();
     if (count == 3 || degenerate || is_convex(corners, normal)) {
         for (std::uint32_t i = 1; i + 1 < count; ++i) {
             triangles.push_back({0, i, i + 1});
         }
+    } else {
+        clip_ears(triangles);
+    }
+    if (count == 3 || degenerate) {
+        return;  // one cut only, or no plane to fold in
+    }
+    // The convexity test and the ear clipping work on the outline projected
+    // onto a coordinate plane, which for an outline not quite in one plane
+    // is not its own plane, and within rounding; the check is not.
+    const vec3 newell = newell_normal(corners);
+    if (keeps_winding(corners, newell, triangles, first)) {
         return;
     }
-    clip_ears(triangles);
+    if (count <= most_corners_searched) {
+        cut_with_largest_smallest_triangle(corners, newell, triangles, first);
+        return;
+    }
+    // Too many corners for the search: clip ears again, in the polygon's own
+    // plane, and keep whichever cut folds less.
+    project_into_plane(corners, normal);
+    std::vector<corner_triple> again;
+    clip_ears(again);
+    if (smallest_triangle(corners, newell, again, 0) > smallest_triangle(corners, newell, triangles, first)) {
+        triangles.resize(first);
+        triangles.insert(triangles.end(), again.begin(), again.end());
+    }
+}
+
+// Onto the plane through the origin across the unit normal n, in axes u and
+// v with u x v = n, so that the polygon turns positively and a corner's
+// cross product is its signed area in the polygon's own plane.
+void polygon_triangulator::project_into_plane(const std::vector<vec3>& corners, const vec3& n)
+{
+    const vec3 helper = std::fabs(n.x) < 0.5 ? vec3{1, 0, 0} : vec3{0, 1, 0};
+    const vec3 u = normalized(vec3{helper.y * n.z - helper.z * n.y, helper.z * n.x - helper.x * n.z,
+                                   helper.x * n.y - helper.y * n.x});
+    const vec3 v{n.y * u.z - n.z * u.y, n.z * u.x - n.x * u.z, n.x * u.y - n.y * u.x};
+    points_.resize(corners.size());
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const vec3& c = corners[i];
+        points_[i] = {c.x * u.x + c.y * u.y + c.z * u.z, c.x * v.x + c.y * v.y + c.z * v.z};
+    }
+}
+
+
+bool polygon_triangulator::keeps_winding(const std::vector<vec3>& corners, const vec3& newell,
+                                         const std::vector<corner_triple>& triangles, std::size_t first)
+{
+    return smallest_triangle(corners, newell, triangles, first) >= -share_of_area(newell, fold_tolerance);
+}
+
+// Every cut of a polygon into triangles over its corners joins corners 0 and
+// n - 1 to one apex k and cuts the runs 0..k and k..n-1 the same way. Taking,
+// for each run i..j, the apex whose worst triangle is best gives the cut
+// whose smallest triangle is largest. The triangles of any cut add up to the
+// polygon's area along its Newell vector, so when none of them winds
+// backwards they cover the polygon exactly once: if such a cut exists, this
+// is one.
+void polygon_triangulator::cut_with_largest_smallest_triangle(const std::vector<vec3>& corners, const vec3& newell,
+                                                              std::vector<corner_triple>& triangles,
+                                                              std::size_t first)
+{
+    const std::size_t count = corners.size();
+    best_smallest_.assign(count * count, 0);
+    best_apex_.assign(count * count, 0);
+    auto at = [count](std::size_t i, std::size_t j) { return i * count + j; };
+    constexpr double unbounded = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        best_smallest_[at(i, i + 1)] = unbounded;  // an edge: no triangle
+    }
+    for (std::size_t span = 2; span < count; ++span) {
+        for (std::size_t i = 0; i + span < count; ++i) {
+            const std::size_t j = i + span;
+            double best = -unbounded;
+            auto apex = static_cast<std::uint32_t>(i + 1);
+            for (std::size_t k = i + 1; k < j; ++k) {
+                const double own = signed_area_along(corners[i], corners[k], corners[j], newell);
+                const double worst = std::min({own, best_smallest_[at(i, k)], best_smallest_[at(k, j)]});
+                if (worst > best) {
+                    best = worst;
+                    apex = static_cast<std::uint32_t>(k);
+                }
+            }
+            best_smallest_[at(i, j)] = best;
+            best_apex_[at(i, j)] = apex;
+        }
+    }
+    // A polygon that no cut keeps from folding (an outline twisted out of
+    // its plane, or crossing itself) keeps the cut it had.
+    const double best = best_smallest_[at(0, count - 1)];
+    if (!(best >= -share_of_area(newell, accepted_fold)) ||
+        !(best > smallest_triangle(corners, newell, triangles, first))) {
+        return;
+    }
+    triangles.resize(first);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> runs{{0, static_cast<std::uint32_t>(count - 1)}};
+    while (!runs.empty()) {
+        const auto [i, j] = runs.back();
+        runs.pop_back();
+        if (j - i < 2) {
+            continue;
+        }
+        const std::uint32_t k = best_apex_[at(i, j)];
+        triangles.push_back({i, k, j});
+        runs.emplace_back(k, j);
+        runs.emplace_back(i, k);
+    }
 }
 
 void polygon_triangulator::clip_ears(std::vector<corner_triple>& triangles)
@@ -175,8 +321,13 @@ void polygon_triangulator::clip_ears(std::vector<corner_triple>& triangles)
     // Containment tests are budgeted: an outline that crosses itself all
     // over (garbage rather than a model) can make ear clipping quadratic or
     // worse; past the budget, any corner that turns left is clipped, which
-    // still gives n - 2 triangles in the polygon's winding.
-    std::uint64_t tests_left = 64 * std::uint64_t{count} + 100000;
+    // still gives n - 2 triangles in the polygon's winding, but may fold
+    // some over. A simple outline with long runs of reflex or collinear
+    // corners (combs, spirals) needs up to about n^2 tests, so that much is
+    // allowed up to a bound that keeps one polygon well under a second.
+    constexpr std::uint64_t most_quadratic_tests = 20000000;
+    const std::uint64_t squared = std::uint64_t{count} * count;
+    std::uint64_t tests_left = 64 * std::uint64_t{count} + 100000 + std::min(squared, most_quadratic_tests);
     auto blocks = [&](std::uint32_t a, std::uint32_t i, std::uint32_t c, std::uint32_t j) {
         if (tests_left > 0) {
             --tests_left;
@@ -264,14 +415,24 @@ void polygon_triangulator::clip_ears(std::vector<corner_triple>& triangles)
         if (++since_last_ear < remaining) {
             continue;
         }
-        // No proper ear (a self-intersecting or degenerate outline): clip a
-        // corner that turns left, else the current one, so that the polygon
-        // still gives its n - 2 triangles.
+        // No proper ear. A corner given twice in a row splits what may be
+        // the outline's only convex corners into two that do not turn at
+        // all: cut one off first, with a flat triangle that leaves the
+        // outline as it was. Otherwise (a self-intersecting or degenerate
+        // outline) clip a corner that turns left, else the current one, so
+        // that the polygon still gives its n - 2 triangles.
         std::uint32_t chosen = current;
-        for (std::uint32_t k = 0, i = current; k < remaining; ++k, i = next_[i]) {
+        bool found = false;
+        for (std::uint32_t k = 0, i = current; k < remaining && !found; ++k, i = next_[i]) {
+            if (same_point(i, prev_[i]) || same_point(i, next_[i])) {
+                chosen = i;
+                found = true;
+            }
+        }
+        for (std::uint32_t k = 0, i = current; k < remaining && !found; ++k, i = next_[i]) {
             if (cross(prev_[i], i, next_[i]) > 0) {
                 chosen = i;
-                break;
+                found = true;
             }
         }
         current = next_[chosen];

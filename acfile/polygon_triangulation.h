@@ -1,6 +1,12 @@
 // Splits one polygon into triangles that keep its winding: a fan from the
 // first corner when the polygon is convex, ear clipping in its plane
 // otherwise. A polygon of n corners always gives n - 2 triangles.
+//
+// The triangles are then checked in the polygon's own (Newell) plane: none
+// may fold over (turn against the polygon's winding) beyond rounding. A cut
+// that does is replaced by the cut whose smallest triangle is largest, which
+// keeps the winding whenever any cut can; polygons with more corners than
+// that search affords keep the ear clipping's cut.
 #ifndef VELLUMARK_ACFILE_POLYGON_TRIANGULATION_H
 #define VELLUMARK_ACFILE_POLYGON_TRIANGULATION_H
 
@@ -41,6 +47,16 @@ private:
         double x, y;
     };
     void project(const std::vector<vec3>& corners, const vec3& normal);
+    void project_into_plane(const std::vector<vec3>& corners, const vec3& normal);
+    // Whether every triangle, from `first` on, keeps the polygon's winding
+    // in the plane of its Newell vector, up to rounding.
+    static bool keeps_winding(const std::vector<vec3>& corners, const vec3& newell,
+                              const std::vector<corner_triple>& triangles, std::size_t first);
+    // Replaces the triangles from `first` on by the cut whose smallest
+    // triangle, measured along the Newell vector, is largest, when that cut
+    // keeps the polygon's winding and is better than the one in hand.
+    void cut_with_largest_smallest_triangle(const std::vector<vec3>& corners, const vec3& newell,
+                                            std::vector<corner_triple>& triangles, std::size_t first);
     bool projected_convex() const;
     void clip_ears(std::vector<corner_triple>& triangles);
     void build_grid();
@@ -50,10 +66,18 @@ private:
 
     // Above this many reflex corners, ear tests use the grid.
     static constexpr std::size_t grid_threshold = 32;
+    // The search over all cuts takes time in the cube of the corner count:
+    // up to this many corners it is a few milliseconds at most.
+    static constexpr std::size_t most_corners_searched = 256;
 
     // Reused between polygons so that a model's many polygons allocate only
     // for the largest one.
     std::vector<point2> points_;
+    // The search over all cuts: for each run of corners i..j, the largest
+    // smallest triangle of its cuts and the corner that the best cut joins
+    // to i and j.
+    std::vector<double> best_smallest_;
+    std::vector<std::uint32_t> best_apex_;
     std::vector<std::uint32_t> prev_;
     std::vector<std::uint32_t> next_;
     std::vector<std::uint8_t> reflex_;

@@ -85,6 +85,27 @@ TEST_F(converter_test, converts_the_sample_to_the_expected_files)
     EXPECT_EQ(again.out, run.out);
 }
 
+// A model with what the sample lacks: names with blanks and tabs, an object
+// whose triangles use three materials, a textured one using two, a loc that
+// cancels most of a vertex's value, a rot. The reference script wrote the
+// expected files from the formats' rules.
+TEST_F(converter_test, converts_the_fidelity_model_to_the_expected_files)
+{
+    fs::copy_file(fs::path(VELLUMARK_SOURCE_DIR) / "tests" / "cli" / "models" / "fidelity.ac",
+                  folder() / "fidelity.ac");
+    const converter_run run = run_converter(folder(), {"fidelity.ac", "-o", "out/fidelity.pz3"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Done.\nfidelity.ac: 4 actors (1 null), 3 meshes, 5 materials, 8 triangles; wrote "
+                       "out/fidelity.mtl, out/fidelity.obj, out/fidelity.pz3\n");
+    for (const char* name : {"fidelity.mtl", "fidelity.obj", "fidelity.pz3"}) {
+        const auto expected = read_file(expected_dir() / name);
+        ASSERT_TRUE(expected.has_value()) << name;
+        const auto written = read_file(folder() / "out" / name);
+        ASSERT_TRUE(written.has_value()) << name << " was not written";
+        EXPECT_TRUE(*written == *expected) << name << " differs from tests/cli/expected/" << name;
+    }
+}
+
 TEST_F(converter_test, output_file_loses_its_extension_by_the_path_rule)
 {
     struct output_case {

@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the files that `vellumark samples/figure.ac -o OUT/figure.pz3` must
-produce, into tests/cli/expected/: figure.mtl, figure.obj and figure.pz3.
+"""Writes the files that `vellumark MODEL.ac -o OUT/NAME.pz3` must produce for
+each model below, into tests/cli/expected/: NAME.mtl, NAME.obj and NAME.pz3.
+The models are the sample (samples/figure.ac) and tests/cli/models/, whose
+fidelity.ac holds what the sample does not: names with blanks and tabs, an
+object whose triangles use several materials, a loc that cancels most of a
+vertex's value.
 
 This is a reference of its own, written from the description of the formats
 and shares no code with the converter: a small .ac reader for the kinds of
@@ -27,9 +31,11 @@ import sys
 from decimal import ROUND_HALF_UP, Context, Decimal
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SAMPLE = os.path.join(HERE, '..', '..', 'samples', 'figure.ac')
+MODELS = {
+    'figure': os.path.join(HERE, '..', '..', 'samples', 'figure.ac'),
+    'fidelity': os.path.join(HERE, 'models', 'fidelity.ac'),
+}
 EXPECTED = os.path.join(HERE, 'expected')
-BASE_NAME = 'figure'
 
 
 def f32(value):
@@ -276,6 +282,11 @@ def triangles_of(obj):
 
 # ---------------------------------------------------------------- the walk
 
+def field_safe(text):
+    """Line breaks, blanks and tabs in an actor or material name become "_"."""
+    return ''.join('_' if c in '\r\n \t' else c for c in text)
+
+
 def fold(text):
     return ''.join(chr(ord(c) + 32) if 'A' <= c <= 'Z' else c for c in text)
 
@@ -318,7 +329,7 @@ def collect(world, palette):
         m.ambient, m.diffuse, m.specular, m.emissive = entry.amb, entry.rgb, entry.spec, entry.emis
         m.shininess, m.transparency = entry.shi, entry.trans
         m.palette_index, m.texture_name = palette_index, texture_name
-        m.name = make_unique(entry.name[:999] or 'no_name', [o.name for o in materials])
+        m.name = make_unique(field_safe(entry.name[:999]) or 'no_name', [o.name for o in materials])
         materials.append(m)
         return m
 
@@ -334,7 +345,7 @@ def collect(world, palette):
             a.origin = obj.centre
             a.id = len(actors)
             a.is_null = 1
-            a.name = make_unique((obj.name or '')[:999] or 'object', [o.name for o in actors])
+            a.name = make_unique(field_safe((obj.name or '')[:999]) or 'object', [o.name for o in actors])
             a.end_point = (a.origin[0], a.origin[1], f32(a.origin[2] + f32(0.1)))
             a.parent = a.child = None
             actors.append(a)
@@ -352,7 +363,13 @@ def collect(world, palette):
                     texture = obj.texture
                     cut = max(texture.rfind('/'), texture.rfind('\\'))
                     texture = texture[cut + 1:] if cut >= 0 else texture
+                # The first triangle's material is the group's; every other
+                # palette index the triangles use follows, in order of first use.
                 g.material = find_or_add_material(texture, obj.triangles[0][1])
+                g.by_index = {obj.triangles[0][1]: g.material}
+                for _, index in obj.triangles:
+                    if index not in g.by_index:
+                        g.by_index[index] = find_or_add_material(texture, index)
                 geometries.append(g)
             counter[0] = entry_count + 1
         if candidate != entry_count:
@@ -412,7 +429,11 @@ def obj_file(geometries, base_name):
         out.append('g %s\n' % g.actor.name)
         out.append('usemtl %s\n' % g.material.name)
         out.append('s 1\n')
-        for t, (corners, _) in enumerate(g.object.triangles):
+        selected = g.material
+        for t, (corners, index) in enumerate(g.object.triangles):
+            if g.by_index[index] is not selected:
+                selected = g.by_index[index]
+                out.append('usemtl %s\n' % selected.name)
             line = 'f'
             for c, corner in enumerate(corners):
                 slot = g.first_uv + 3 * t + c + 1
@@ -692,18 +713,19 @@ def crlf(text):
 
 
 def main():
-    palette, world = read_ac(SAMPLE)
-    build_host(world)
-    actors, geometries, materials = collect(world, palette)
     os.makedirs(EXPECTED, exist_ok=True)
-    files = {'.mtl': mtl_file(materials), '.obj': obj_file(geometries, BASE_NAME),
-             '.pz3': pz3_file(actors, materials, BASE_NAME)}
-    for extension, text in files.items():
-        with open(os.path.join(EXPECTED, BASE_NAME + extension), 'wb') as stream:
-            stream.write(crlf(text))
-    triangles = sum(len(g.object.triangles) for g in geometries)
-    print('%d actors (%d null), %d meshes, %d materials, %d triangles' %
-          (len(actors), sum(a.is_null for a in actors), len(geometries), len(materials), triangles))
+    for base_name, model in MODELS.items():
+        palette, world = read_ac(model)
+        build_host(world)
+        actors, geometries, materials = collect(world, palette)
+        files = {'.mtl': mtl_file(materials), '.obj': obj_file(geometries, base_name),
+                 '.pz3': pz3_file(actors, materials, base_name)}
+        for extension, text in files.items():
+            with open(os.path.join(EXPECTED, base_name + extension), 'wb') as stream:
+                stream.write(crlf(text))
+        triangles = sum(len(g.object.triangles) for g in geometries)
+        print('%s: %d actors (%d null), %d meshes, %d materials, %d triangles' %
+              (base_name, len(actors), sum(a.is_null for a in actors), len(geometries), len(materials), triangles))
     return 0
 
 

@@ -12,13 +12,16 @@
 #include "cli/convert.h"
 #include "cli/output_targets.h"
 #include "cli/progress_bar.h"
+#include "common/block_writer.h"
 
 namespace {
 
-// How long a step runs before its progress bar shows. The tests shorten it
-// through VELLUMARK_PROGRESS_DELAY_MS to see the bar on a short run.
+// How long a step runs before its progress bar shows. A test build lets the
+// tests shorten it through VELLUMARK_PROGRESS_DELAY_MS, to see the bar on a
+// short run.
 std::chrono::milliseconds progress_delay()
 {
+#ifdef VELLUMARK_TEST_HOOKS
     const char* setting = std::getenv("VELLUMARK_PROGRESS_DELAY_MS");
     if (setting != nullptr && *setting != '\0') {
         char* end = nullptr;
@@ -27,6 +30,7 @@ std::chrono::milliseconds progress_delay()
             return std::chrono::milliseconds(value);
         }
     }
+#endif
     return std::chrono::milliseconds(1000);
 }
 
@@ -35,6 +39,9 @@ std::chrono::milliseconds progress_delay()
 int main(int argc, char** argv)
 {
     using namespace vellumark::cli;
+    // The converter is a program of its own: a large output file is handed
+    // to the system on a thread of its own while the next block fills.
+    vellumark::set_block_sink_maker(&vellumark::make_block_writer);
     const parsed_command_line parsed = parse_command_line(argc, argv, std::cout, std::cerr);
     if (!parsed.line) {
         return parsed.exit_status;

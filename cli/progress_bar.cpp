@@ -148,13 +148,23 @@ void progress_bar::draw_locked()
     }
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started_).count();
-    std::string tail = " " + bar_text(done, total, tick_);
+    // Appended piece by piece: GCC 12 takes a text put before a string for
+    // an overlapping copy.
+    std::string tail = " ";
+    tail += bar_text(done, total, tick_);
     if (targets_ != nullptr) {
-        tail += " " + std::to_string(done) + "/" + std::to_string(total);
+        tail += ' ';
+        tail += std::to_string(done);
+        tail += '/';
+        tail += std::to_string(total);
     } else if (total > 0) {
-        tail += " " + std::to_string(done) + "%";
+        tail += ' ';
+        tail += std::to_string(done);
+        tail += '%';
     }
-    tail += " " + std::to_string(seconds) + "s";
+    tail += ' ';
+    tail += std::to_string(seconds);
+    tail += 's';
     const std::string head = "vellumark: ";
     // Long paths are cut from the left, where they say least.
     const std::size_t columns = terminal_columns();

@@ -1,90 +1,105 @@
 #include "common/block_writer.h"
 
+#include "common/threads.h"
+
+#ifdef VELLUMARK_HAS_THREADS
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
+
 namespace vellumark {
 
-block_writer::block_writer(std::FILE* file, std::size_t block_size) : file_(file)
-{
-#ifdef VELLUMARK_HAS_THREADS
-    spare_.reset(new char[block_size]);
-    thread_ = std::thread([this] { run(); });
-#else
-    (void)block_size;
-#endif
-}
-
-block_writer::~block_writer() { finish(); }
-
-bool block_writer::write(const char* data, std::size_t size, std::size_t allowed) const
-{
-    const std::size_t count = allowed < size ? allowed : size;
-    return std::fwrite(data, 1, count, file_) == count && count == size;
-}
-
 #ifdef VELLUMARK_HAS_THREADS
 
-void block_writer::submit(std::unique_ptr<char[]>& block, std::size_t size, std::size_t allowed)
-{
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return pending_ == nullptr; });
-    pending_ = std::move(block);
-    pending_size_ = size;
-    pending_allowed_ = allowed;
-    // The block written before is free again.
-    block = std::move(spare_);
-    changed_.notify_all();
-}
+namespace {
 
-void block_writer::run()
-{
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return pending_ != nullptr || stopping_; });
-        if (pending_ == nullptr) {
-            return;
-        }
-        const char* data = pending_.get();
-        const std::size_t size = pending_size_;
-        const std::size_t allowed = pending_allowed_;
-        const bool skip = failed_;
-        lock.unlock();
-        const bool written = skip || write(data, size, allowed);
-        lock.lock();
-        failed_ = failed_ || !written;
-        spare_ = std::move(pending_);
-        changed_.notify_all();
+class block_writer final : public block_sink {
+public:
+    // Writes to file, which stays the caller's; blocks are block_size bytes.
+    block_writer(std::FILE* file, std::size_t block_size) : file_(file), spare_(new char[block_size])
+    {
+        thread_ = std::thread([this] { run(); });
     }
-}
+    // Waits for the last block, as finish() does.
+    ~block_writer() override { finish(); }
+    block_writer(const block_writer&) = delete;
+    block_writer& operator=(const block_writer&) = delete;
 
-bool block_writer::finish()
-{
+    // Waits while the block before is still being written.
+    void submit(std::unique_ptr<char[]>& block, std::size_t size) override
     {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [this] { return pending_ == nullptr; });
-        stopping_ = true;
+        pending_ = std::move(block);
+        pending_size_ = size;
+        // The block written before is free again.
+        block = std::move(spare_);
         changed_.notify_all();
     }
-    if (thread_.joinable()) {
-        thread_.join();
-    }
-    return !failed_;
-}
 
-bool block_writer::failed()
+    bool finish() override
+    {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return pending_ == nullptr; });
+            stopping_ = true;
+            changed_.notify_all();
+        }
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return !failed_;
+    }
+
+    bool failed() override
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return failed_;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return pending_ != nullptr || stopping_; });
+            if (pending_ == nullptr) {
+                return;
+            }
+            const char* data = pending_.get();
+            const std::size_t size = pending_size_;
+            const bool skip = failed_;
+            lock.unlock();
+            const bool written = skip || std::fwrite(data, 1, size, file_) == size;
+            lock.lock();
+            failed_ = failed_ || !written;
+            spare_ = std::move(pending_);
+            changed_.notify_all();
+        }
+    }
+
+    std::FILE* file_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::unique_ptr<char[]> spare_;    // the free buffer, under the mutex
+    std::unique_ptr<char[]> pending_;  // the block being written, if any
+    std::size_t pending_size_ = 0;
+    bool failed_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
+
+std::unique_ptr<block_sink> make_block_writer(std::FILE* file, std::size_t block_size)
 {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return failed_;
+    return std::make_unique<block_writer>(file, block_size);
 }
 
 #else
 
-void block_writer::submit(std::unique_ptr<char[]>& block, std::size_t size, std::size_t allowed)
-{
-    failed_ = failed_ || !write(block.get(), size, allowed);
-}
-
-bool block_writer::finish() { return !failed_; }
-
-bool block_writer::failed() { return failed_; }
+std::unique_ptr<block_sink> make_block_writer(std::FILE*, std::size_t) { return nullptr; }
 
 #endif
 

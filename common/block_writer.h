@@ -3,8 +3,8 @@
 // the next. One block is written at a time, in the order handed over; the
 // caller fills the other.
 //
-// Where the C++ library has no threads (a MinGW build with Win32 threads),
-// blocks are written at once, in the caller's thread.
+// Only a program of its own turns this on (set_block_sink_maker with
+// make_block_writer): the plug-in never links it and starts no thread.
 #ifndef VELLUMARK_COMMON_BLOCK_WRITER_H
 #define VELLUMARK_COMMON_BLOCK_WRITER_H
 
@@ -12,55 +12,14 @@
 #include <cstdio>
 #include <memory>
 
-#include "common/threads.h"
-
-#ifdef VELLUMARK_HAS_THREADS
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-#endif
+#include "common/block_sink.h"
 
 namespace vellumark {
 
-class block_writer {
-public:
-    // Writes to file, which stays the caller's; blocks are block_size bytes.
-    block_writer(std::FILE* file, std::size_t block_size);
-    // Waits for the last block, as finish() does.
-    ~block_writer();
-    block_writer(const block_writer&) = delete;
-    block_writer& operator=(const block_writer&) = delete;
-
-    // Hands over the first `size` bytes of block, of which only the first
-    // `allowed` may reach the file (fewer is a failed write: the test seam
-    // of a full disk), and gives back in `block` a buffer to fill next.
-    // Waits while the block before is still being written.
-    void submit(std::unique_ptr<char[]>& block, std::size_t size, std::size_t allowed);
-    // Waits until every block handed over is written and stops the thread.
-    // False when any write failed.
-    bool finish();
-    // Whether a write has failed so far (later blocks are then dropped).
-    bool failed();
-
-private:
-    // Writes one block; false when it did not reach the file whole.
-    bool write(const char* data, std::size_t size, std::size_t allowed) const;
-
-    std::FILE* file_;
-    std::unique_ptr<char[]> spare_;  // the free buffer (with a thread: under the mutex)
-    bool failed_ = false;            // with a thread: under the mutex
-#ifdef VELLUMARK_HAS_THREADS
-    void run();
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::unique_ptr<char[]> pending_;  // the block being written, if any
-    std::size_t pending_size_ = 0;
-    std::size_t pending_allowed_ = 0;
-    bool stopping_ = false;
-    std::thread thread_;
-#endif
-};
+// The block sink maker for set_block_sink_maker. Where the C++ library has
+// no threads (a MinGW build with Win32 threads) it makes none, and each file
+// writes its own blocks.
+std::unique_ptr<block_sink> make_block_writer(std::FILE* file, std::size_t block_size);
 
 }  // namespace vellumark
 

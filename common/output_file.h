@@ -1,15 +1,15 @@
-// The output stream of every writer.
+// The output stream of every writer: a buffer, the line ends, and the
+// writers' primitives (texts, characters, numbers).
 //
 // Text handed to it is buffered in large blocks; every "\n" reaches the disk as
 // a carriage return and a line feed, on every platform (the file itself is
 // written in binary, so all builds write the same bytes). There is no
 // byte-order mark.
 //
-// Nothing is ever left half-written: the bytes go to a temporary file beside
-// the target, and only commit() moves it over the target, after every byte was
-// written and the file closed without error. On any failure, and when the
-// stream is destroyed without a commit, the temporary file is removed and the
-// target stays exactly as it was.
+// Nothing is ever left half-written: the file replaces its target only at
+// commit(), after every byte was written (common/replacing_file). Full
+// buffers are written in the writer's thread, or handed to the block sink
+// that the program set (common/block_sink).
 #ifndef VELLUMARK_COMMON_OUTPUT_FILE_H
 #define VELLUMARK_COMMON_OUTPUT_FILE_H
 
@@ -20,8 +20,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/block_writer.h"
+#include "common/block_sink.h"
 #include "common/number_format.h"
+#include "common/replacing_file.h"
 
 namespace vellumark {
 
@@ -33,15 +34,15 @@ public:
     output_file& operator=(const output_file&) = delete;
 
     // False when the temporary file could not be created.
-    bool is_open() const { return file_ != nullptr; }
-    const std::string& target() const { return target_; }
+    bool is_open() const { return open_; }
+    const std::string& target() const { return file_.target(); }
 
     // Text, with "\n" written as "\r\n". The writers hand over millions of
     // short pieces, so those go straight into the buffer here; long texts
     // take the general way.
     void text(std::string_view text)
     {
-        if (text.size() <= short_text && buffer_size - used_ >= 2 * short_text && file_ != nullptr) {
+        if (text.size() <= short_text && buffer_size - used_ >= 2 * short_text && open_) {
             char* out = buffer_.get() + used_;
             for (const char c : text) {
                 if (c == '\n') {
@@ -59,7 +60,7 @@ public:
     // written many times, or a line written before and kept.
     void file_form_text(std::string_view converted)
     {
-        if (converted.size() <= buffer_size - used_ && file_ != nullptr) {
+        if (converted.size() <= buffer_size - used_ && open_) {
             std::memcpy(buffer_.get() + used_, converted.data(), converted.size());
             used_ += converted.size();
             return;
@@ -72,7 +73,7 @@ public:
     template <std::size_t block>
     void file_form_block(const char (&data)[block], std::size_t size)
     {
-        if (file_ != nullptr) {
+        if (open_) {
             std::memcpy(reserve(block), data, block);
             used_ += size;
         }
@@ -84,7 +85,7 @@ public:
     // the file not being open). The whole room may be read, written or not.
     std::size_t mark(std::size_t room)
     {
-        if (file_ == nullptr) {
+        if (!open_) {
             return 0;
         }
         reserve(room);
@@ -92,7 +93,7 @@ public:
     }
     std::string_view written_since(std::size_t mark) const
     {
-        if (file_ == nullptr) {
+        if (!open_) {
             return {};
         }
         return {buffer_.get() + mark, used_ - mark};
@@ -101,7 +102,7 @@ public:
     static std::string file_form(std::string_view text);
     void text(char character)
     {
-        if (file_ == nullptr) {
+        if (!open_) {
             return;
         }
         char* out = reserve(2);
@@ -114,20 +115,20 @@ public:
     // "%f" of the number format.
     void number(float value)
     {
-        if (file_ != nullptr) {
+        if (open_) {
             used_ += format_fixed6(value, reserve(max_fixed6_length));
         }
     }
     void number(double value)
     {
-        if (file_ != nullptr) {
+        if (open_) {
             used_ += format_fixed6(value, reserve(max_fixed6_length));
         }
     }
     // "%d".
     void integer(long long value)
     {
-        if (file_ != nullptr) {
+        if (open_) {
             used_ += format_integer(value, reserve(max_integer_length));
         }
     }
@@ -136,10 +137,6 @@ public:
     // the target; false when anything failed, the target then being
     // untouched.
     bool commit();
-
-    // Test seam: when set to a non-negative count, writes fail once that many
-    // bytes have gone to disk in the current process, as on a full disk.
-    static void fail_writes_after(long long bytes);
 
 private:
     static constexpr std::size_t buffer_size = std::size_t{1} << 20;
@@ -158,17 +155,19 @@ private:
     }
     // Hands the full buffer over to be written (more is to come).
     void flush_buffer();
+    // Writes or hands over the used part of the buffer.
+    void write_buffer();
     // Writes what the buffer holds and waits until every byte handed over
     // is written; false when any write failed.
     bool write_rest();
     void discard();
 
-    std::string target_;
-    std::string temporary_;
-    std::FILE* file_ = nullptr;
+    replacing_file file_;
+    bool open_ = false;
     std::unique_ptr<char[]> buffer_;
-    // Started at the first full buffer.
-    std::unique_ptr<block_writer> writer_;
+    // Made at the first full buffer, when the program set a maker.
+    std::unique_ptr<block_sink> sink_;
+    bool sink_asked_ = false;
     std::size_t used_ = 0;
     bool failed_ = false;
     bool committed_ = false;

@@ -4,7 +4,6 @@ namespace vellumark {
 
 path_parts split_path(std::string_view path)
 {
-    path_parts parts;
     std::size_t drive_end = 0;
     if (path.size() >= 2 && path[1] == ':') {
         drive_end = 2;
@@ -19,11 +18,12 @@ path_parts split_path(std::string_view path)
     if (last_stop != std::string_view::npos && last_stop >= directory_end) {
         extension_begin = last_stop;
     }
-    parts.drive = path.substr(0, drive_end);
-    parts.directory = path.substr(drive_end, directory_end - drive_end);
-    parts.file_name = path.substr(directory_end, extension_begin - directory_end);
-    parts.extension = path.substr(extension_begin);
-    return parts;
+    // Each part made whole from its piece (rather than assigned), which
+    // GCC 12 does not mistake for an overlapping copy.
+    return path_parts{std::string(path.substr(0, drive_end)),
+                      std::string(path.substr(drive_end, directory_end - drive_end)),
+                      std::string(path.substr(directory_end, extension_begin - directory_end)),
+                      std::string(path.substr(extension_begin))};
 }
 
 std::string strip_extension(std::string_view path)

@@ -103,6 +103,17 @@ int ac_entity_get_string_value(host_entity* entity, const char* key, char** valu
 
 #ifdef __cplusplus
 }
+
+namespace vellumark {
+
+// Object types as ac_object_get_type reports them. Only polygon objects
+// become actors; the others hold children.
+inline constexpr int object_type_poly = 0;
+inline constexpr int object_type_group = 1;
+inline constexpr int object_type_light = 2;
+inline constexpr int object_type_world = 999;
+
+}  // namespace vellumark
 #endif
 
 #endif

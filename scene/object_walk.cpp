@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/path_split.h"
+#include "host/host_lists.h"
 #include "scene/material_registry.h"
 #include "scene/name_registry.h"
 
@@ -66,7 +67,8 @@ struct used_palette {
 used_palette palette_indices_of(host_object* object, std::vector<std::uint8_t>& seen)
 {
     used_palette used;
-    host_list* surfaces = ac_object_get_triangle_surfaces(object);
+    const host_surface_list list(object);
+    host_list* const surfaces = list.get();
     if (surfaces == nullptr) {
         return used;
     }
@@ -81,7 +83,6 @@ used_palette palette_indices_of(host_object* object, std::vector<std::uint8_t>& 
             used.others.push_back(surface->palette_index);
         }
     }
-    ac_surfacelist_free(&surfaces);
     seen[static_cast<std::size_t>(used.first)] = 0;
     for (const std::int32_t index : used.others) {
         seen[static_cast<std::size_t>(index)] = 0;
@@ -158,7 +159,7 @@ bool enter_object(host_object* object, export_scene& scene, std::int32_t candida
                   std::vector<std::uint8_t>& seen)
 {
     const std::int32_t entry_count = actor_counter;
-    if (ac_object_get_type(object) == 0) {
+    if (ac_object_get_type(object) == object_type_poly) {
         // No actor since the parent was entered: attach where the parent
         // itself would have been attached.
         if (candidate_parent_id == entry_count) {

@@ -1,28 +1,17 @@
 #include "scene/records.h"
 
-#include <atomic>
 #include <new>
+
+#include "common/fault_injection.h"
 
 namespace vellumark {
 namespace {
-
-std::atomic<long long> allocations_before_failure{-1};
-
-bool allocation_may_succeed()
-{
-    long long left = allocations_before_failure.load();
-    if (left < 0) {
-        return true;
-    }
-    allocations_before_failure.store(left - 1);
-    return left != 0;
-}
 
 // Allocates one record and takes it into the store; null on failure.
 template <typename Record>
 Record* allocate_into(std::vector<std::unique_ptr<Record>>& store)
 {
-    if (!allocation_may_succeed()) {
+    if (fault_injection::record_allocation_fails()) {
         return nullptr;
     }
     try {
@@ -36,8 +25,6 @@ Record* allocate_into(std::vector<std::unique_ptr<Record>>& store)
 }
 
 }  // namespace
-
-void fail_record_allocation_after(long long count) { allocations_before_failure.store(count); }
 
 export_scene::~export_scene()
 {

@@ -134,11 +134,6 @@ private:
     material_record* material_tail_ = nullptr;
 };
 
-// Test seam for the one failure of the model: the record allocation that
-// comes `count` allocations from now fails (0: the next one). A negative count
-// lets every allocation succeed.
-void fail_record_allocation_after(long long count);
-
 }  // namespace vellumark
 
 #endif

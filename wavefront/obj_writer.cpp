@@ -8,6 +8,7 @@
 #include "common/output_file.h"
 #include "common/path_split.h"
 #include "host/ac3d_host.h"
+#include "host/host_lists.h"
 #include "wavefront/obj_lines.h"
 #include "wavefront/repeated_lines.h"
 
@@ -18,65 +19,6 @@ namespace {
 // every triangle surface: the k-th "vt" and the k-th "vn" line belong to the
 // same corner, and a face names both by the same number.
 constexpr long long slots_per_surface = 3;
-
-// The items of a host list as an array (list_count, list_create_array),
-// released with myfree. Empty for a null list, a count below one or an array
-// that the host could not make.
-class host_array {
-public:
-    explicit host_array(host_list* list)
-    {
-        if (list == nullptr) {
-            return;
-        }
-        const int count = list_count(list);
-        if (count <= 0) {
-            return;
-        }
-        items_ = list_create_array(list, count);
-        if (items_ != nullptr) {
-            size_ = static_cast<std::size_t>(count);
-        }
-    }
-    ~host_array()
-    {
-        if (items_ != nullptr) {
-            myfree(items_);
-        }
-    }
-    host_array(const host_array&) = delete;
-    host_array& operator=(const host_array&) = delete;
-
-    std::size_t size() const { return size_; }
-    void* operator[](std::size_t index) const { return items_[index]; }
-
-private:
-    void** items_ = nullptr;
-    std::size_t size_ = 0;
-};
-
-// A list of triangle surfaces that the host built for us, released with
-// ac_surfacelist_free.
-class surface_list_owner {
-public:
-    explicit surface_list_owner(host_object* object)
-        : list_(object != nullptr ? ac_object_get_triangle_surfaces(object) : nullptr)
-    {
-    }
-    ~surface_list_owner()
-    {
-        if (list_ != nullptr) {
-            ac_surfacelist_free(&list_);
-        }
-    }
-    surface_list_owner(const surface_list_owner&) = delete;
-    surface_list_owner& operator=(const surface_list_owner&) = delete;
-
-    host_list* get() const { return list_; }
-
-private:
-    host_list* list_;
-};
 
 // An object's triangle surfaces for one pass: a new list from the host and
 // its array; the array is released first, then the list.
@@ -89,7 +31,7 @@ public:
     const host_surface* operator[](std::size_t index) const { return static_cast<const host_surface*>(array_[index]); }
 
 private:
-    surface_list_owner list_;
+    host_surface_list list_;
     host_array array_;
 };
 

@@ -377,6 +377,23 @@ TEST(linux_plugin, exports_only_the_entry_points_and_leaves_the_host_functions_t
     EXPECT_EQ(from_executable, host_functions) << "left to the executable: " << joined(from_executable);
 }
 
+// The plug-in runs inside the modeller, on the thread that calls it: it
+// starts no thread and refers to nothing that would (the writer thread is
+// the converter's alone).
+TEST(linux_plugin, starts_no_thread_and_refers_to_no_thread_function)
+{
+    std::set<std::string> threading;
+    for (const auto& symbol : nm_symbols({"nm", "-D", "--undefined-only", linux_plugin})) {
+        const std::string name = symbol.name.substr(0, symbol.name.find('@'));
+        if (name.rfind("pthread_create", 0) == 0 || name.rfind("thrd_create", 0) == 0 || name == "clone" ||
+            name.rfind("_ZNSt6thread", 0) == 0 || name.find("pthread_mutex_lock") != std::string::npos ||
+            name.find("pthread_cond_") != std::string::npos) {
+            threading.insert(name);
+        }
+    }
+    EXPECT_TRUE(threading.empty()) << "the plug-in refers to: " << joined(threading);
+}
+
 TEST(linux_plugin, test_host_provides_the_host_functions_and_none_of_the_export_code)
 {
     std::set<std::string> exported;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/block_writer.h"
+#include "common/fault_injection.h"
 #include "tests/support/test_files.h"
 
 namespace vellumark {
@@ -30,14 +32,27 @@ std::set<std::string> entries(const fs::path& folder)
     return names;
 }
 
-class OutputFile : public ::testing::Test {
+// Every case twice: with each file writing its own blocks (as in the
+// plug-in), and with full blocks handed to a writer thread (as in the
+// converter).
+class OutputFile : public ::testing::TestWithParam<bool> {
 protected:
-    void TearDown() override { output_file::fail_writes_after(-1); }
+    void SetUp() override { set_block_sink_maker(GetParam() ? &make_block_writer : nullptr); }
+    void TearDown() override
+    {
+        fault_injection::fail_writes_after(-1);
+        set_block_sink_maker(nullptr);
+    }
 
     scratch_dir scratch;
 };
 
-TEST_F(OutputFile, WritesLineFeedsAsCrLfAndEveryOtherByteAsItIs)
+INSTANTIATE_TEST_SUITE_P(Blocks, OutputFile, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param_info) {
+                             return param_info.param ? "OnAWriterThread" : "InTheWritersThread";
+                         });
+
+TEST_P(OutputFile, WritesLineFeedsAsCrLfAndEveryOtherByteAsItIs)
 {
     std::string all_bytes;
     for (int byte = 0; byte < 256; ++byte) {
@@ -71,7 +86,7 @@ TEST_F(OutputFile, WritesLineFeedsAsCrLfAndEveryOtherByteAsItIs)
     EXPECT_EQ(read_file(target), expected);
 }
 
-TEST_F(OutputFile, StartsWithNoByteOrderMarkAndAnEmptyFileStaysEmpty)
+TEST_P(OutputFile, StartsWithNoByteOrderMarkAndAnEmptyFileStaysEmpty)
 {
     const std::string text_target = scratch.file("text.obj");
     const std::string empty_target = scratch.file("empty.obj");
@@ -89,7 +104,7 @@ TEST_F(OutputFile, StartsWithNoByteOrderMarkAndAnEmptyFileStaysEmpty)
 // Several MiB in pieces of every size, from single characters to pieces
 // larger than the buffer, with numbers and texts already in the file's form
 // in between: the file holds exactly the text with its line feeds widened.
-TEST_F(OutputFile, LargeOutputsArriveExactly)
+TEST_P(OutputFile, LargeOutputsArriveExactly)
 {
     std::mt19937 random(7);
     std::string expected;
@@ -150,7 +165,7 @@ TEST_F(OutputFile, LargeOutputsArriveExactly)
                                             actual->begin();
 }
 
-TEST_F(OutputFile, NothingReachesTheTargetBeforeCommit)
+TEST_P(OutputFile, NothingReachesTheTargetBeforeCommit)
 {
     const std::string fresh = scratch.file("fresh.mtl");
     const std::string existing = scratch.file("existing.mtl");
@@ -170,7 +185,7 @@ TEST_F(OutputFile, NothingReachesTheTargetBeforeCommit)
     EXPECT_EQ(entries(scratch.path()), (std::set<std::string>{"existing.mtl", "fresh.mtl"}));
 }
 
-TEST_F(OutputFile, CommitReplacesALongerExistingFile)
+TEST_P(OutputFile, CommitReplacesALongerExistingFile)
 {
     const std::string target = scratch.file("hero.obj");
     write_file(target, std::string(10000, 'o'));
@@ -183,7 +198,7 @@ TEST_F(OutputFile, CommitReplacesALongerExistingFile)
     EXPECT_EQ(entries(scratch.path()), (std::set<std::string>{"hero.obj"}));
 }
 
-TEST_F(OutputFile, DestroyedWithoutCommitLeavesNoTrace)
+TEST_P(OutputFile, DestroyedWithoutCommitLeavesNoTrace)
 {
     const std::string existing = scratch.file("kept.pz3");
     write_file(existing, "old\r\n");
@@ -199,7 +214,7 @@ TEST_F(OutputFile, DestroyedWithoutCommitLeavesNoTrace)
 
 // A file name as long as the platform allows, in a path well beyond 260
 // characters, is written like any other.
-TEST_F(OutputFile, WritesTheLongestFileNameThePlatformTakes)
+TEST_P(OutputFile, WritesTheLongestFileNameThePlatformTakes)
 {
     const fs::path folder = scratch.path() / std::string(200, 'd') / std::string(200, 'e');
     fs::create_directories(folder);
@@ -215,7 +230,7 @@ TEST_F(OutputFile, WritesTheLongestFileNameThePlatformTakes)
     EXPECT_EQ(entries(folder), (std::set<std::string>{name}));
 }
 
-TEST_F(OutputFile, MissingFolderFailsWithoutCreatingAnything)
+TEST_P(OutputFile, MissingFolderFailsWithoutCreatingAnything)
 {
     const std::string target = scratch.file("missing/hero.mtl");
     output_file out(target);
@@ -228,7 +243,7 @@ TEST_F(OutputFile, MissingFolderFailsWithoutCreatingAnything)
     EXPECT_TRUE(entries(scratch.path()).empty());
 }
 
-TEST_F(OutputFile, TargetThatIsAFolderStaysAndNoTemporaryRemains)
+TEST_P(OutputFile, TargetThatIsAFolderStaysAndNoTemporaryRemains)
 {
     const fs::path folder = scratch.path() / "hero.obj";
     fs::create_directory(folder);
@@ -246,7 +261,7 @@ TEST_F(OutputFile, TargetThatIsAFolderStaysAndNoTemporaryRemains)
 // A write that fails part way (a full disk) at any point of the file: the
 // earlier file stays byte for byte, the commit says so, nothing is left over.
 // A budget that covers the whole file lets it through.
-TEST_F(OutputFile, FailedWriteLeavesTheEarlierFileIntact)
+TEST_P(OutputFile, FailedWriteLeavesTheEarlierFileIntact)
 {
     const std::string earlier = "earlier export\r\nwith two lines\r\n";
     const std::string text = std::string((1 << 20) + 5000, 'z') + "\n" + std::string(2 << 20, 'y');
@@ -261,14 +276,14 @@ TEST_F(OutputFile, FailedWriteLeavesTheEarlierFileIntact)
     for (const auto& c : cases) {
         const std::string target = scratch.file("hero.pz3");
         write_file(target, earlier);
-        output_file::fail_writes_after(c.budget);
+        fault_injection::fail_writes_after(c.budget);
         {
             output_file out(target);
             ASSERT_TRUE(out.is_open());
             out.text(text);
             EXPECT_EQ(out.commit(), c.succeeds) << "budget " << c.budget;
         }
-        output_file::fail_writes_after(-1);
+        fault_injection::fail_writes_after(-1);
         if (c.succeeds) {
             EXPECT_EQ(read_file(target), to_crlf(text));
         } else {
@@ -280,7 +295,7 @@ TEST_F(OutputFile, FailedWriteLeavesTheEarlierFileIntact)
 
 // After one file fails, the next file of the same export is unaffected once
 // the fault is gone, and the two do not share a temporary name.
-TEST_F(OutputFile, FilesOfOneExportAreIndependent)
+TEST_P(OutputFile, FilesOfOneExportAreIndependent)
 {
     const std::string mtl = scratch.file("hero.mtl");
     const std::string obj = scratch.file("hero.obj");
@@ -288,9 +303,9 @@ TEST_F(OutputFile, FilesOfOneExportAreIndependent)
     {
         output_file first(mtl);
         output_file second(obj);
-        output_file::fail_writes_after(0);
+        fault_injection::fail_writes_after(0);
         first.text(std::string(2 << 20, 'm'));
-        output_file::fail_writes_after(-1);
+        fault_injection::fail_writes_after(-1);
         second.text("mtllib hero.mtl\n");
         EXPECT_FALSE(first.commit());
         EXPECT_TRUE(second.commit());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fault_injection.h"
 #include "common/output_file.h"
 #include "plugin/plugin_entry.h"
 #include "scene/object_walk.h"
@@ -92,8 +93,8 @@ protected:
 
     void TearDown() override
     {
-        fail_record_allocation_after(-1);
-        output_file::fail_writes_after(-1);
+        fault_injection::fail_record_allocation_after(-1);
+        fault_injection::fail_writes_after(-1);
         fs::current_path(previous_folder_);
         EXPECT_EQ(host_.outstanding(), 0u) << "lists or arrays handed out and never released";
     }
@@ -300,11 +301,11 @@ TEST_F(ExportDriver, FailedWalkWritesNothingAndTheExporterStillReturnsOne)
         SCOPED_TRACE(fail_after);
         host_.dialogs.clear();
         host_.displays.clear();
-        fail_record_allocation_after(fail_after);
+        fault_injection::fail_record_allocation_after(fail_after);
         EXPECT_EQ(export_file("hero.pz3", tree), 1);
-        fail_record_allocation_after(fail_after);
+        fault_injection::fail_record_allocation_after(fail_after);
         const int silent_result = command(1, "hero", tree);
-        fail_record_allocation_after(-1);
+        fault_injection::fail_record_allocation_after(-1);
         if (!walk_is_real) {
             continue;
         }
@@ -404,9 +405,9 @@ TEST_F(ExportDriver, FailedWritesLeaveEarlierFilesIntact)
         {"hero.mtl", "earlier mtl\r\n"}, {"hero.obj", "earlier obj\r\n"}, {"hero.pz3", "earlier pz3\r\n"}};
     write_files(earlier);
     host_object* tree = model();
-    output_file::fail_writes_after(0);
+    fault_injection::fail_writes_after(0);
     EXPECT_EQ(export_file("hero.pz3", tree), 1);
-    output_file::fail_writes_after(-1);
+    fault_injection::fail_writes_after(-1);
 
     EXPECT_EQ(host_.displays, std::vector<std::string>{"Done."});
     const auto files = files_here();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fault_injection.h"
 #include "common/output_file.h"
 #include "standin/standin_host.h"
 #include "tests/pz3/pz3_reference.h"
@@ -273,9 +274,9 @@ TEST(Pz3File, FailedWriteLeavesAnEarlierFileAndIsReported)
     testing::write_file(dir.path() / "scene.pz3", "earlier");
     export_scene scene;
     add_actors(scene, {{"Box", false}});
-    output_file::fail_writes_after(1000);
+    fault_injection::fail_writes_after(1000);
     write_pz3_file(scene, dir.file("scene"), 0);
-    output_file::fail_writes_after(-1);
+    fault_injection::fail_writes_after(-1);
     EXPECT_EQ(read_file(dir.path() / "scene.pz3"), "earlier");
     EXPECT_EQ(host.dialogs, std::vector<std::string>{"Could not write to file " + dir.file("scene") + ".pz3."});
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);

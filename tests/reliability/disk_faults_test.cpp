@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fault_injection.h"
 #include "common/output_file.h"
 #include "plugin/export_driver.h"
 #include "standin/standin_host.h"
@@ -149,7 +150,7 @@ std::set<std::string> check_faulty_export(const std::filesystem::path& folder, c
 class disk_fault_test : public ::testing::TestWithParam<int> {
 protected:
     int silent() const { return GetParam(); }
-    void TearDown() override { output_file::fail_writes_after(-1); }
+    void TearDown() override { fault_injection::fail_writes_after(-1); }
     scratch_dir scratch_;
 };
 
@@ -297,9 +298,9 @@ TEST_P(disk_fault_test, InjectedWriteFailure)
         const std::string base = folder.file("scene");
         export_model(build_earlier_model, base, 0);
         const folder_state before = snapshot(folder.path());
-        output_file::fail_writes_after(budget);
+        fault_injection::fail_writes_after(budget);
         const auto outcome = export_model(build_new_model, base, silent());
-        output_file::fail_writes_after(-1);
+        fault_injection::fail_writes_after(-1);
         EXPECT_EQ(check_faulty_export(folder.path(), before, outcome, silent(), expected), expected);
     }
 }

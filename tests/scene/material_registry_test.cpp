@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fault_injection.h"
 #include "standin/standin_host.h"
 
 namespace vellumark {
@@ -43,7 +44,7 @@ void PrintTo(const expected_material& m, std::ostream* out)
 
 class MaterialRegistry : public ::testing::Test {
 protected:
-    void TearDown() override { fail_record_allocation_after(-1); }
+    void TearDown() override { fault_injection::fail_record_allocation_after(-1); }
 
     // Palette entries 0 to 4 with these names (nullopt: the entry has none).
     void name_palette(const std::vector<std::optional<std::string>>& names)
@@ -249,7 +250,7 @@ TEST_F(MaterialRegistry, FailedAllocationChangesNothing)
     name_palette({"skin"});
     material_record stale;
     material_record* slot = &stale;
-    fail_record_allocation_after(0);
+    fault_injection::fail_record_allocation_after(0);
     EXPECT_FALSE(find_or_add_material(scene, "", 0, slot));
     EXPECT_EQ(slot, nullptr);
     EXPECT_EQ(scene.materials, nullptr);

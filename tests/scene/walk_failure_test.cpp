@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/fault_injection.h"
 #include "common/messages.h"
 #include "plugin/export_driver.h"
 #include "scene/object_walk.h"
@@ -37,7 +38,7 @@ protected:
         add_mesh(group, "B", 0);
         add_mesh(group, "C", 1).set_texture("C:\\tex\\wood.png");
     }
-    ~WalkFailure() override { fail_record_allocation_after(-1); }
+    ~WalkFailure() override { fault_injection::fail_record_allocation_after(-1); }
 
     static host_object& add_mesh(host_object& parent, const std::string& name, std::uint16_t palette)
     {
@@ -78,9 +79,9 @@ TEST_F(WalkFailure, EachFailedAllocationEndsTheExport)
         SCOPED_TRACE(c.record);
         const std::string base = scratch.file(std::string("out") + std::to_string(c.allocation));
         host.dialogs.clear();
-        fail_record_allocation_after(c.allocation);
+        fault_injection::fail_record_allocation_after(c.allocation);
         EXPECT_EQ(poser_export(0, base.c_str(), root()), 1);
-        fail_record_allocation_after(-1);
+        fault_injection::fail_record_allocation_after(-1);
         EXPECT_EQ(host.dialogs, std::vector<std::string>{walk_failure_message});
         EXPECT_TRUE(host.displays.empty());
         EXPECT_FALSE(any_output(base));
@@ -91,7 +92,7 @@ TEST_F(WalkFailure, EachFailedAllocationEndsTheExport)
 TEST_F(WalkFailure, SilentFailureShowsNothing)
 {
     const std::string base = scratch.file("silent");
-    fail_record_allocation_after(2);
+    fault_injection::fail_record_allocation_after(2);
     EXPECT_EQ(poser_export(1, base.c_str(), root()), 0);
     EXPECT_TRUE(host.dialogs.empty());
     EXPECT_TRUE(host.displays.empty());
@@ -102,7 +103,7 @@ TEST_F(WalkFailure, SilentFailureShowsNothing)
 TEST_F(WalkFailure, WithEveryAllocationTheExportIsDone)
 {
     const std::string base = scratch.file("whole");
-    fail_record_allocation_after(8);
+    fault_injection::fail_record_allocation_after(8);
     poser_export(0, base.c_str(), root());
     EXPECT_TRUE(host.dialogs.empty());
     EXPECT_EQ(host.displays, std::vector<std::string>{done_message});
@@ -115,7 +116,7 @@ TEST_F(WalkFailure, RemainingObjectsAreNotVisited)
 {
     export_scene scene;
     std::int32_t actor_counter = 0;
-    fail_record_allocation_after(3);
+    fault_injection::fail_record_allocation_after(3);
     EXPECT_FALSE(collect_actors(&host.root(), scene, -1, -1, actor_counter));
     EXPECT_EQ(scene.actor_count(), 1u);
     EXPECT_EQ(scene.geometry_count(), 1u);

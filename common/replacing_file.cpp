@@ -1,0 +1,101 @@
+#include "common/replacing_file.h"
+
+#include <atomic>
+
+#include "common/path_split.h"
+
+#ifdef _WIN32
+#include <process.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace vellumark {
+namespace {
+
+std::atomic<unsigned> temporary_counter{0};
+
+long long process_id()
+{
+#ifdef _WIN32
+    return _getpid();
+#else
+    return static_cast<long long>(getpid());
+#endif
+}
+
+// Created only when no file of that name exists (a stale temporary file of
+// an earlier crash, or another program's file, is never written over).
+std::FILE* create_exclusive(const std::string& path)
+{
+#ifdef _WIN32
+    return std::fopen(path.c_str(), "wb");
+#else
+    return std::fopen(path.c_str(), "wbx");
+#endif
+}
+
+bool replace_file(const std::string& from, const std::string& to)
+{
+#ifdef _WIN32
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+    return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
+}  // namespace
+
+replacing_file::replacing_file(std::string target) : target_(std::move(target))
+{
+    // The target's drive and directory by the path rule. Where the system
+    // takes a backslash or a colon as part of a name, the prefix is part of
+    // the temporary file's name instead, which then still lies in the
+    // target's folder.
+    const path_parts parts = split_path(target_);
+    const std::string folder = parts.drive + parts.directory;
+    // A few attempts under different names, in case a stale temporary file
+    // holds the first one.
+    for (int attempt = 0; attempt < 16 && file_ == nullptr; ++attempt) {
+        temporary_ = folder + ".vellumark-" + std::to_string(process_id()) + "-" +
+                     std::to_string(temporary_counter.fetch_add(1)) + ".tmp";
+        file_ = create_exclusive(temporary_);
+    }
+    if (file_ == nullptr) {
+        temporary_.clear();
+        return;
+    }
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+}
+
+replacing_file::~replacing_file() { discard(); }
+
+void replacing_file::discard()
+{
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (!temporary_.empty()) {
+        std::remove(temporary_.c_str());
+        temporary_.clear();
+    }
+}
+
+bool replacing_file::commit()
+{
+    if (file_ == nullptr) {
+        return false;
+    }
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!closed || !replace_file(temporary_, target_)) {
+        discard();
+        return false;
+    }
+    temporary_.clear();
+    return true;
+}
+
+}  // namespace vellumark

@@ -1,0 +1,44 @@
+// A file that replaces its target in one step, or not at all.
+//
+// The bytes go to a temporary file beside the target (in the same folder, so
+// that the final rename is one step), under a short name of its own, so that
+// a target whose name is as long as the platform allows still leaves room
+// for it. commit() closes it and renames it over the target; on any failure,
+// and when the object is destroyed without a commit, the temporary file is
+// removed and the target stays exactly as it was.
+#ifndef VELLUMARK_COMMON_REPLACING_FILE_H
+#define VELLUMARK_COMMON_REPLACING_FILE_H
+
+#include <cstdio>
+#include <string>
+
+namespace vellumark {
+
+class replacing_file {
+public:
+    explicit replacing_file(std::string target);
+    ~replacing_file();
+    replacing_file(const replacing_file&) = delete;
+    replacing_file& operator=(const replacing_file&) = delete;
+
+    // False when the temporary file could not be created.
+    bool is_open() const { return file_ != nullptr; }
+    const std::string& target() const { return target_; }
+    // The open temporary file, unbuffered; null when not open.
+    std::FILE* stream() const { return file_; }
+
+    // Closes the temporary file and renames it over the target. False when
+    // the close or the rename failed, the target then being untouched.
+    bool commit();
+    // Closes and removes the temporary file; the target stays as it was.
+    void discard();
+
+private:
+    std::string target_;
+    std::string temporary_;
+    std::FILE* file_ = nullptr;
+};
+
+}  // namespace vellumark
+
+#endif

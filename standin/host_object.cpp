@@ -1,0 +1,148 @@
+#include "standin/host_object.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#include <cstdint>
+#include <cstring>
+
+#include "standin/standin_host.h"
+
+using vellumark::standin::host;
+
+host_object& host_object::add_child(int child_type, std::optional<std::string> child_name)
+{
+    return owner_->add_object(this, child_type, std::move(child_name));
+}
+
+int host_object::add_vertex(float x, float y, float z)
+{
+    vertices_.push_back(slot{host_vertex{x, y, z}});
+    return static_cast<int>(vertices_.size() - 1);
+}
+
+namespace {
+
+constexpr std::uint32_t no_normal = 0xFFFFFFFFu;
+
+// The same normal bit for bit (so that -0 and 0 stay apart).
+bool same_normal(const std::array<float, 3>& a, const std::array<float, 3>& b)
+{
+    return std::memcmp(a.data(), b.data(), sizeof(float) * 3) == 0;
+}
+
+// Asks the system to back a large block of fresh memory with huge pages
+// where it can. Filled page by page, each small page costs a page fault,
+// which on some machines (virtual ones above all) takes longer than building
+// the triangles on it. Only a hint: nothing changes where it is not followed.
+void advise_huge_pages(void* data, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t page = 4096;
+    constexpr std::size_t huge_page = std::size_t{2} << 20;
+    const auto start = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
+    if (end > start && end - start >= 2 * huge_page) {
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    }
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+}  // namespace
+
+std::uint32_t host_object::normal_index(const vellumark::standin::corner& corner)
+{
+    const std::array<float, 3> normal{corner.nx, corner.ny, corner.nz};
+    if (!normals_.empty() && same_normal(normals_.back(), normal)) {
+        return static_cast<std::uint32_t>(normals_.size() - 1);
+    }
+    std::uint32_t* at_vertex = nullptr;
+    if (corner.vertex >= 0 && static_cast<std::size_t>(corner.vertex) < vertices_.size()) {
+        if (vertex_normal_.size() < vertices_.size()) {
+            vertex_normal_.resize(vertices_.size(), no_normal);
+        }
+        at_vertex = &vertex_normal_[static_cast<std::size_t>(corner.vertex)];
+        if (*at_vertex != no_normal && same_normal(normals_[*at_vertex], normal)) {
+            return *at_vertex;
+        }
+    }
+    normals_.push_back(normal);
+    const auto index = static_cast<std::uint32_t>(normals_.size() - 1);
+    if (at_vertex != nullptr) {
+        *at_vertex = index;
+    }
+    return index;
+}
+
+void host_object::add_triangle(const std::array<vellumark::standin::corner, 3>& corners, std::uint16_t palette_index)
+{
+    stored_triangle stored{};
+    for (std::size_t c = 0; c < 3; ++c) {
+        stored.corners[c] = {corners[c].vertex, corners[c].u, corners[c].v, normal_index(corners[c])};
+    }
+    stored.palette_index = palette_index;
+    triangles_.push_back(stored);
+}
+
+void host_object::reserve_triangles(std::size_t count)
+{
+    const std::size_t first_new = triangles_.size();
+    triangles_.reserve(first_new + count);
+    advise_huge_pages(triangles_.data() + first_new, count * sizeof(stored_triangle));
+}
+
+void host_object::finish_triangles()
+{
+    vertex_normal_ = {};
+    normals_.shrink_to_fit();
+}
+
+vellumark::standin::triangle host_object::triangle_at(std::size_t index) const
+{
+    const stored_triangle& stored = triangles_[index];
+    vellumark::standin::triangle result;
+    for (std::size_t c = 0; c < 3; ++c) {
+        const stored_corner& from = stored.corners[c];
+        const std::array<float, 3>& normal = normals_[from.normal];
+        result.corners[c] = {from.vertex, from.u, from.v, normal[0], normal[1], normal[2]};
+    }
+    result.palette_index = stored.palette_index;
+    return result;
+}
+
+std::vector<vellumark::standin::triangle> host_object::triangles() const
+{
+    std::vector<vellumark::standin::triangle> all;
+    all.reserve(triangles_.size());
+    for (std::size_t t = 0; t < triangles_.size(); ++t) {
+        all.push_back(triangle_at(t));
+    }
+    return all;
+}
+
+void host_object::set_corner_vertex(std::size_t triangle, std::size_t corner, int vertex)
+{
+    triangles_[triangle].corners[corner].vertex = vertex;
+}
+
+void host_object::add_triangle(int a, int b, int c, std::uint16_t palette_index)
+{
+    vellumark::standin::corner first;
+    vellumark::standin::corner second;
+    vellumark::standin::corner third;
+    first.vertex = a;
+    second.vertex = b;
+    third.vertex = c;
+    add_triangle({first, second, third}, palette_index);
+}
+
+void host_object::set_texture(const std::string& path)
+{
+    textured = true;
+    texture_index = owner_->add_texture(path);
+}
+

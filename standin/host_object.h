@@ -1,0 +1,125 @@
+// The stand-in host's object model: objects with their vertices, triangles
+// and normals, children, names and textures, and the palette's entries.
+// Built by the .ac reader or by a test in a few lines; read by the host
+// functions.
+#ifndef VELLUMARK_STANDIN_HOST_OBJECT_H
+#define VELLUMARK_STANDIN_HOST_OBJECT_H
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/ac3d_host.h"
+#include "standin/odd_answers.h"
+
+namespace vellumark::standin {
+
+class host;
+
+// Object types as the host reports them.
+inline constexpr int type_poly = object_type_poly;
+inline constexpr int type_group = object_type_group;
+inline constexpr int type_light = object_type_light;
+inline constexpr int type_world = object_type_world;
+
+// A corner of a triangle: an index into its object's vertices, texture
+// coordinates and normal.
+struct corner {
+    int vertex = 0;
+    float u = 0, v = 0;
+    float nx = 0, ny = 0, nz = 0;
+};
+
+struct triangle {
+    std::array<corner, 3> corners{};
+    std::uint16_t palette_index = 0;
+};
+
+// A palette entry: any subset of the values that the host can report.
+struct palette_material {
+    std::optional<std::string> name;
+    std::optional<std::array<float, 3>> diffuse;
+    std::optional<std::array<float, 3>> ambient;
+    std::optional<std::array<float, 3>> emissive;
+    std::optional<std::array<float, 3>> specular;
+    std::optional<float> shininess;
+    std::optional<float> transparency;
+};
+
+}  // namespace vellumark::standin
+
+// A host object. Opaque to the plug-in; defined here for the stand-in host.
+struct host_object {
+    // Builders.
+    host_object& add_child(int type, std::optional<std::string> name = std::nullopt);
+    int add_vertex(float x, float y, float z);
+    void add_triangle(const std::array<vellumark::standin::corner, 3>& corners, std::uint16_t palette_index);
+    // A triangle over three vertex indices with zero texture coordinates and
+    // normals.
+    void add_triangle(int a, int b, int c, std::uint16_t palette_index = 0);
+    // Room for `count` more triangles, asked for before adding many.
+    void reserve_triangles(std::size_t count);
+    // Ends a run of added triangles: the bookkeeping that lets them share
+    // normals is dropped (later triangles still add correctly).
+    void finish_triangles();
+    void set_centre(float x, float y, float z) { centre = {x, y, z}; }
+    void set_texture(const std::string& path);
+
+    // The triangles as added, in order.
+    std::size_t triangle_count() const { return triangles_.size(); }
+    vellumark::standin::triangle triangle_at(std::size_t index) const;
+    std::vector<vellumark::standin::triangle> triangles() const;
+    // Makes a corner name another vertex (an odd host's triangle).
+    void set_corner_vertex(std::size_t triangle, std::size_t corner, int vertex);
+
+    int type = vellumark::standin::type_poly;
+    std::optional<std::string> name;
+    host_point3 centre{};
+    std::vector<host_object*> children;
+    bool textured = false;
+    int texture_index = -1;
+    vellumark::standin::object_faults faults;
+
+    std::size_t vertex_count() const { return vertices_.size(); }
+    const host_vertex& vertex(std::size_t index) const { return vertices_[index].position; }
+
+private:
+    friend class vellumark::standin::host;
+    struct slot {
+        host_vertex position;
+    };
+    // The triangles are most of a large model's memory, so each corner
+    // keeps the index of its normal, and a normal is kept once for the
+    // corners that share it one after the other (a flat polygon's) or at
+    // one vertex (a smooth surface's).
+    struct stored_corner {
+        std::int32_t vertex;
+        float u, v;
+        std::uint32_t normal;
+    };
+    struct stored_triangle {
+        std::array<stored_corner, 3> corners;
+        std::uint16_t palette_index;
+    };
+    std::uint32_t normal_index(const vellumark::standin::corner& corner);
+
+    explicit host_object(vellumark::standin::host& owner) : owner_(&owner) {}
+
+    vellumark::standin::host* owner_;
+    std::vector<stored_triangle> triangles_;
+    std::vector<std::array<float, 3>> normals_;
+    // While triangles are added: the last normal given to each vertex.
+    std::vector<std::uint32_t> vertex_normal_;
+    std::vector<slot> vertices_;
+    std::vector<host_list> vertex_nodes_;
+    std::vector<host_list> child_nodes_;
+};
+
+// A palette entity. Opaque to the plug-in.
+struct host_entity {
+    vellumark::standin::palette_material values;
+};
+
+#endif

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "common/checks.h"
+
 namespace vellumark {
 namespace {
 
@@ -49,7 +51,10 @@ char* write_unsigned(char* out, std::uint64_t value)
     // of ten.
     const std::uint64_t counted = value | 1;
     const auto estimate = static_cast<std::size_t>(std::bit_width(counted) * 1233 >> 12);
+    // bit_width <= 64, so the estimate is at most 19 and the table reaches it.
+    static_assert(64 * 1233 >> 12 < powers_of_ten.size());
     const std::size_t length = estimate + (counted >= powers_of_ten[estimate] ? 1 : 0);
+    VELLUMARK_ASSERT(length >= 1 && length <= max_integer_length, "a 64-bit value has 1 to 20 digits");
     char* cursor = out + length;
     while (value >= 100) {
         cursor -= 2;
@@ -157,6 +162,9 @@ private:
 
     void multiply(std::uint32_t factor)
     {
+        // A factor below 2^32 and limbs below 10^9 keep product + carry within
+        // 64 bits.
+        static_assert((limb_base - 1) * 0xFFFFFFFFULL + 0xFFFFFFFFULL < 0xFFFFFFFFFFFFFFFFULL);
         std::uint64_t carry = 0;
         for (int limb = 0; limb < size_; ++limb) {
             const std::uint64_t product =
@@ -165,6 +173,8 @@ private:
             carry = product / limb_base;
         }
         while (carry != 0) {
+            VELLUMARK_ASSERT(static_cast<std::size_t>(size_) < limbs_.size(),
+                             "every finite double's expansion fits its limbs");
             limbs_[static_cast<std::size_t>(size_++)] = static_cast<std::uint32_t>(carry % limb_base);
             carry /= limb_base;
         }
@@ -287,6 +297,8 @@ std::size_t format_fixed6(float value, char* out)
         // An integer of 25 bits or more: exact unless it has more than 17
         // digits.
         if (exponent <= 33) {
+            // mantissa < 2^24 and exponent <= 33: the integer is below 2^57.
+            VELLUMARK_ASSERT(mantissa < (std::uint64_t{1} << 24), "a float's mantissa has 24 bits");
             const std::uint64_t integer = mantissa << exponent;
             if (integer < powers_of_ten[17]) {
                 cursor = write_unsigned(cursor, integer);
@@ -303,7 +315,11 @@ std::size_t format_fixed6(float value, char* out)
     // the 17-digit step lifts a value just under a half-millionth onto it.
     // In millionths the value is scaled / 2^shift exactly.
     const std::uint64_t scaled = mantissa * 15625;  // * 10^6 / 2^6, under 2^38
+    static_assert(0xFFFFFFULL * 15625 < (std::uint64_t{1} << 38));
     const int shift = -(exponent + 6);
+    // exponent <= 0 here, so shift >= -6 and the left shift below keeps the
+    // value under 2^44.
+    VELLUMARK_ASSERT(shift >= -6, "only magnitudes below 2^24 take this path");
     std::uint64_t millionths = 0;
     if (shift <= 0) {
         millionths = scaled << -shift;
@@ -321,6 +337,8 @@ std::size_t format_fixed6(float value, char* out)
             // millionths: e = digits(millionths) - 7. The lift happens when
             // half - remainder <= 5 * 10^(e - 11) * 2^shift.
             const int digits = decimal_digit_count(millionths);
+            // Below 2^24 the millionths have at most 14 digits.
+            VELLUMARK_ASSERT(digits <= 14, "at most 14 digits of millionths below 2^24");
             const std::uint64_t divisor = powers_of_ten[static_cast<std::size_t>(18 - digits)];
             up = half - remainder <= (std::uint64_t{5} << shift) / divisor;
         }

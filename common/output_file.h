@@ -125,6 +125,16 @@ public:
             used_ += format_fixed6(value, reserve(max_fixed6_length));
         }
     }
+    // Three numbers of the number format, one blank apart: a position, a
+    // normal or a colour, as all three files write them.
+    void three_numbers(float x, float y, float z)
+    {
+        number(x);
+        text(' ');
+        number(y);
+        text(' ');
+        number(z);
+    }
     // "%d".
     void integer(long long value)
     {

@@ -2,13 +2,6 @@
 
 namespace vellumark {
 
-void write_vec3(output_file& out, const vec3& value)
-{
-    out.number(value.x);
-    out.text(' ');
-    out.number(value.y);
-    out.text(' ');
-    out.number(value.z);
-}
+void write_vec3(output_file& out, const vec3& value) { out.three_numbers(value.x, value.y, value.z); }
 
 }  // namespace vellumark

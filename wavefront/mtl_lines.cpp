@@ -7,11 +7,7 @@ namespace {
 void write_colour_line(output_file& out, std::string_view keyword, const vec3& colour)
 {
     out.text(keyword);
-    out.number(colour.x);
-    out.text(' ');
-    out.number(colour.y);
-    out.text(' ');
-    out.number(colour.z);
+    out.three_numbers(colour.x, colour.y, colour.z);
     out.text('\n');
 }
 

@@ -11,16 +11,19 @@ void write_mtllib_line(output_file& out, std::string_view library)
     out.text('\n');
 }
 
-void write_vertex_line(output_file& out, float x, float y, float z)
+namespace {
+
+// A keyword with its blank, three numbers, the line end.
+void write_triple_line(output_file& out, std::string_view keyword, float x, float y, float z)
 {
-    out.text("v ");
-    out.number(x);
-    out.text(' ');
-    out.number(y);
-    out.text(' ');
-    out.number(z);
+    out.text(keyword);
+    out.three_numbers(x, y, z);
     out.text('\n');
 }
+
+}  // namespace
+
+void write_vertex_line(output_file& out, float x, float y, float z) { write_triple_line(out, "v ", x, y, z); }
 
 void write_texture_coordinate_line(output_file& out, float u, float v)
 {
@@ -31,16 +34,7 @@ void write_texture_coordinate_line(output_file& out, float u, float v)
     out.text('\n');
 }
 
-void write_normal_line(output_file& out, float x, float y, float z)
-{
-    out.text("vn ");
-    out.number(x);
-    out.text(' ');
-    out.number(y);
-    out.text(' ');
-    out.number(z);
-    out.text('\n');
-}
+void write_normal_line(output_file& out, float x, float y, float z) { write_triple_line(out, "vn ", x, y, z); }
 
 void write_empty_group_line(output_file& out) { out.text("g g0\n"); }
 

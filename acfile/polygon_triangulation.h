@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "acfile/reflex_grid.h"
+
 namespace vellumark::acfile {
 
 struct vec3 {
@@ -43,9 +45,6 @@ public:
     bool is_convex(const std::vector<vec3>& corners, const vec3& normal);
 
 private:
-    struct point2 {
-        double x, y;
-    };
     void project(const std::vector<vec3>& corners, const vec3& normal);
     void project_into_plane(const std::vector<vec3>& corners, const vec3& normal);
     // Whether every triangle, from `first` on, keeps the polygon's winding
@@ -59,10 +58,12 @@ private:
                                             std::vector<corner_triple>& triangles, std::size_t first);
     bool projected_convex() const;
     void clip_ears(std::vector<corner_triple>& triangles);
-    void build_grid();
-    void leave_grid(std::uint32_t corner);
-    std::size_t next_occupied(std::size_t cell) const;
-    std::pair<std::size_t, std::size_t> grid_cell(double x, double y) const;
+    // Twice the signed area of the projected triangle a, b, c: positive
+    // when it turns left.
+    double turn(std::uint32_t a, std::uint32_t b, std::uint32_t c) const;
+    bool at_same_point(std::uint32_t a, std::uint32_t b) const;
+    // The corner to clip when no corner left is a proper ear.
+    std::uint32_t forced_corner(std::uint32_t current, std::uint32_t remaining) const;
 
     // Above this many reflex corners, ear tests use the grid.
     static constexpr std::size_t grid_threshold = 32;
@@ -82,23 +83,8 @@ private:
     std::vector<std::uint32_t> next_;
     std::vector<std::uint8_t> reflex_;
     std::vector<std::uint32_t> reflex_list_;
-    // The reflex corners in a grid of cells over the polygon's box, in
-    // compressed rows.
-    std::size_t grid_columns_ = 1;
-    std::size_t grid_rows_ = 1;
-    double grid_low_x_ = 0, grid_high_x_ = 0, grid_low_y_ = 0, grid_high_y_ = 0;
-    static constexpr std::size_t not_in_grid = static_cast<std::size_t>(-1);
-    std::vector<std::size_t> grid_start_;
-    std::vector<std::size_t> grid_count_;
-    std::vector<std::size_t> grid_fill_;
-    std::vector<std::uint32_t> grid_items_;
-    // Per corner: its slot in grid_items_ (not_in_grid when not there) and
-    // its cell.
-    std::vector<std::size_t> grid_slot_;
-    std::vector<std::size_t> grid_cell_of_;
-    // Per cell: itself when occupied (or a row's end), else a cell further
-    // along its row, shortened as searches pass.
-    mutable std::vector<std::size_t> grid_skip_;
+    // With many reflex corners: those corners by where they lie.
+    reflex_grid grid_;
 };
 
 }  // namespace vellumark::acfile

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -13,7 +12,7 @@
 #include "acfile/ac_mesh.h"
 #include "acfile/ac_numbers.h"
 #include "acfile/ac_transform.h"
-#include "acfile/mesh_worker.h"
+#include "acfile/placed_tree.h"
 
 namespace vellumark::acfile {
 namespace {
@@ -22,10 +21,6 @@ namespace {
 constexpr std::uint64_t count_limit = std::numeric_limits<std::int32_t>::max();
 // The host keeps palette indices in 16 bits.
 constexpr std::uint64_t material_index_limit = 0xFFFF;
-// Placements applied one by one, innermost first, before the rest of a deep
-// chain of ancestors is applied as one combined placement (which keeps deep
-// nesting linear in time).
-constexpr std::size_t sequential_placements = 64;
 
 const char* type_word(int type)
 {
@@ -46,59 +41,11 @@ std::string with_count(std::uint64_t count, const char* singular, const char* pl
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
 
-struct bounding_box {
-    bool empty = true;
-    std::array<float, 3> low{};
-    std::array<float, 3> high{};
-
-    void add(const std::array<float, 3>& p)
-    {
-        if (empty) {
-            low = high = p;
-            empty = false;
-            return;
-        }
-        for (std::size_t i = 0; i < 3; ++i) {
-            low[i] = std::min(low[i], p[i]);
-            high[i] = std::max(high[i], p[i]);
-        }
-    }
-    void add(const bounding_box& other)
-    {
-        if (!other.empty) {
-            add(other.low);
-            add(other.high);
-        }
-    }
-};
-
-// An object whose kids line has been read, while its children are read.
-struct open_object {
-    host_object* object = nullptr;
-    std::size_t kids_line = 0;
-    std::uint64_t kids_announced = 0;
-    std::uint64_t kids_left = 0;
-    // Whether the object has a rot or loc (and so an entry on the stack of
-    // placements).
-    bool moves = false;
-    // The loc of this object in the host's coordinates.
-    std::array<float, 3> origin{};
-    bounding_box box;
-};
-
-// The placement of an open object that has a rot or loc. The stack of these
-// follows the stack of open objects, so the entry below one belongs to the
-// nearest ancestor that moves its vertices.
-struct open_placement {
-    placement own;
-    // This placement and all the ones below it, combined.
-    placement combined;
-};
 
 class ac_reader {
 public:
     ac_reader(std::string_view text, std::string_view label, standin::host& host, const read_progress& progress)
-        : lines_(text), label_(label), host_(host), progress_(progress)
+        : lines_(text), label_(label), host_(host), progress_(progress), tree_(host)
     {
     }
 
@@ -109,8 +56,8 @@ public:
             read_header();
             read_palette();
             read_objects();
-            if (const auto failed = finish_meshes()) {
-                throw mesh_error(*failed);
+            if (const auto failed = tree_.finish_meshes()) {
+                throw placed_tree::mesh_error(*failed);
             }
             if (progress_) {
                 progress_(lines_.text().size(), lines_.text().size());
@@ -120,8 +67,8 @@ public:
         } catch (const parse_error& caught) {
             // Every object read lies before whatever went wrong: a failure
             // in building one comes first.
-            const auto failed = finish_meshes();
-            const parse_error error = failed ? mesh_error(*failed) : caught;
+            const auto failed = tree_.finish_meshes();
+            const parse_error error = failed ? placed_tree::mesh_error(*failed) : caught;
             result.error = label_ + ":" + std::to_string(error.line) + ": " + error.message;
             result.world = nullptr;
         }
@@ -132,27 +79,16 @@ public:
 private:
     // An object being read, up to its kids line.
     struct object_lines {
-        host_object* object = nullptr;
-        std::size_t line = 0;
-        placement own;
-        std::array<double, 2> texrep{1, 1};
-        std::array<double, 2> texoff{0, 0};
-        double crease = default_crease_degrees;
+        // What placing the object needs.
+        object_read read;
         bool texture_seen = false;
         bool numvert_seen = false;
-        std::size_t numvert_line = 0;
         // The largest vertex index used by a surface so far and its line, for
         // the check against the final vertex count.
         std::uint64_t largest_ref = 0;
         std::size_t largest_ref_line = 0;
         bool any_ref = false;
     };
-
-    static parse_error mesh_error(const mesh_failure& failed)
-    {
-        return parse_error{failed.line, "surface " + std::to_string(failed.surface + 1) +
-                                            ": texture coordinates beyond single precision after texrep and texoff"};
-    }
 
     [[noreturn]] void fail(std::string message) const { throw parse_error{lines_.line_number(), std::move(message)}; }
     [[noreturn]] static void fail_at(std::size_t line, std::string message)
@@ -395,29 +331,27 @@ private:
             std::string_view keyword;
             tokens.next(keyword);
             if (keyword != "OBJECT") {
-                if (!open_.empty()) {
-                    const open_object& parent = open_.back();
+                if (const open_object* parent = tree_.innermost()) {
                     fail("expected OBJECT for child " +
-                         std::to_string(parent.kids_announced - parent.kids_left + 1) + " of " +
-                         std::to_string(parent.kids_announced) + " (kids at line " +
-                         std::to_string(parent.kids_line) + "), found " + quoted_for_message(line));
+                         std::to_string(parent->kids_announced - parent->kids_left + 1) + " of " +
+                         std::to_string(parent->kids_announced) + " (kids at line " +
+                         std::to_string(parent->kids_line) + "), found " + quoted_for_message(line));
                 }
                 if (keyword == "MATERIAL" || keyword == "MAT") {
                     fail("material after the first object (the palette comes before the objects)");
                 }
                 fail("expected OBJECT, found " + quoted_for_message(line));
             }
-            const bool at_top = open_.empty();
+            const bool at_top = tree_.innermost() == nullptr;
             host_object& object = read_object(tokens);
             if (at_top) {
                 top_level.push_back(&object);
             }
-            close_finished_objects();
+            tree_.close_finished_objects();
         }
-        if (!open_.empty()) {
-            const open_object& parent = open_.back();
-            fail_at(parent.kids_line, "kids " + std::to_string(parent.kids_announced) + ": the file ends after " +
-                                          with_count(parent.kids_announced - parent.kids_left, "child", "children"));
+        if (const open_object* parent = tree_.innermost()) {
+            fail_at(parent->kids_line, "kids " + std::to_string(parent->kids_announced) + ": the file ends after " +
+                                           with_count(parent->kids_announced - parent->kids_left, "child", "children"));
         }
         if (top_level.size() == 1 && top_level.front()->type == standin::type_world) {
             world_ = top_level.front();
@@ -436,7 +370,7 @@ private:
     host_object& read_object(token_cursor& tokens)
     {
         object_lines current;
-        current.line = lines_.line_number();
+        current.read.line = lines_.line_number();
         std::string_view type_token;
         if (!tokens.next(type_token)) {
             fail("OBJECT needs a type (world, poly, group or light)");
@@ -453,21 +387,15 @@ private:
         } else {
             fail("unknown object type " + quoted_for_message(type_token));
         }
-        host_object* parent = nullptr;
-        if (!open_.empty()) {
-            parent = open_.back().object;
-            --open_.back().kids_left;
-        }
-        current.object = &host_.add_object(parent, type, std::nullopt);
+        current.read.object = &tree_.add_object(type);
         file_positions_.clear();
-        positions_.clear();
         surfaces_.clear();
         refs_.clear();
 
         std::string_view line;
         for (;;) {
             if (!next_content_line(line)) {
-                fail_at(current.line, std::string("OBJECT ") + type_word(type) +
+                fail_at(current.read.line, std::string("OBJECT ") + type_word(type) +
                                           " has no kids line before the end of the file");
             }
             token_cursor line_tokens(line);
@@ -476,7 +404,7 @@ private:
             if (keyword == "kids") {
                 const std::uint64_t kids = read_count(line_tokens, "kids");
                 finish_object(current, kids);
-                return *current.object;
+                return *current.read.object;
             }
             read_object_line(current, keyword, line_tokens);
         }
@@ -484,7 +412,7 @@ private:
 
     void read_object_line(object_lines& current, std::string_view keyword, token_cursor& tokens)
     {
-        host_object& object = *current.object;
+        host_object& object = *current.read.object;
         if (keyword == "name") {
             object.name = std::string(read_quoted(tokens.rest(), "name"));
         } else if (keyword == "data") {
@@ -496,19 +424,19 @@ private:
                 current.texture_seen = true;
             }
         } else if (keyword == "texrep") {
-            current.texrep = read_numbers<2>(tokens, "texrep");
+            current.read.texrep = read_numbers<2>(tokens, "texrep");
         } else if (keyword == "texoff") {
-            current.texoff = read_numbers<2>(tokens, "texoff");
+            current.read.texoff = read_numbers<2>(tokens, "texoff");
         } else if (keyword == "rot") {
             const auto values = read_numbers<9>(tokens, "rot");
-            std::copy(values.begin(), values.end(), current.own.rot.begin());
-            current.own.has_rot = true;
+            std::copy(values.begin(), values.end(), current.read.own.rot.begin());
+            current.read.own.has_rot = true;
         } else if (keyword == "loc") {
             const auto values = read_numbers<3>(tokens, "loc");
-            std::copy(values.begin(), values.end(), current.own.loc.begin());
-            current.own.has_loc = true;
+            std::copy(values.begin(), values.end(), current.read.own.loc.begin());
+            current.read.own.has_loc = true;
         } else if (keyword == "crease") {
-            current.crease = read_numbers<1>(tokens, "crease")[0];
+            current.read.crease_degrees = read_numbers<1>(tokens, "crease")[0];
         } else if (keyword == "subdiv") {
             // The export uses the base mesh; the level is checked and dropped.
             read_count(tokens, "subdiv");
@@ -519,7 +447,7 @@ private:
         } else if (keyword == "numsurf") {
             read_surfaces(current, read_count(tokens, "numsurf"));
         } else if (keyword == "OBJECT") {
-            fail_at(lines_.line_number(), "OBJECT inside the object at line " + std::to_string(current.line) +
+            fail_at(lines_.line_number(), "OBJECT inside the object at line " + std::to_string(current.read.line) +
                                               " before its kids line");
         } else {
             fail("unknown token " + quoted_for_message(keyword));
@@ -579,7 +507,7 @@ private:
         const std::size_t start = lines_.line_number();
         file_positions_.clear();
         current.numvert_seen = true;
-        current.numvert_line = start;
+        current.read.numvert_line = start;
         // A vertex line takes at least six bytes ("0 0 0\n"), so the file's
         // size bounds what may be reserved before the lines are seen.
         const std::size_t left = lines_.text().size() - lines_.position();
@@ -713,148 +641,22 @@ private:
     // its children.
     void finish_object(object_lines& current, std::uint64_t kids)
     {
-        host_object& object = *current.object;
+        const host_object& object = *current.read.object;
         if (current.any_ref && current.largest_ref >= file_positions_.size()) {
             fail_at(current.largest_ref_line, vertex_range_message(current.largest_ref, file_positions_.size()));
         }
-        open_object opened;
-        opened.object = &object;
-        opened.kids_line = lines_.line_number();
-        opened.kids_announced = kids;
-        opened.kids_left = kids;
-        // The object's loc, and its vertices, in the host's coordinates:
-        // its own placement first, then each moving ancestor's.
-        const vec3 origin = place_by_ancestors(vec3{current.own.loc[0], current.own.loc[1], current.own.loc[2]});
-        if (!narrow(origin, opened.origin)) {
-            fail_at(current.line, "the object's loc lies beyond single precision once placed by its ancestors");
-        }
-        opened.moves = current.own.moves();
-        if (opened.moves) {
-            open_placement entry;
-            entry.own = current.own;
-            entry.combined = placements_.empty() ? current.own : placements_.back().combined.after(current.own);
-            placements_.push_back(entry);
-        }
-        // Each host position is computed in double from the file's numbers
-        // and rounded to single precision once.
-        positions_.resize(file_positions_.size());
-        for (std::size_t i = 0; i < positions_.size(); ++i) {
-            const std::array<double, 3>& file = file_positions_[i];
-            std::array<float, 3>& p = positions_[i];
-            if (!narrow(place_by_ancestors(vec3{file[0], file[1], file[2]}, placements_.size()), p)) {
-                fail_at(current.numvert_line, "vertex " + std::to_string(i + 1) +
-                                                  " lies beyond single precision once placed by rot and loc");
-            }
-            object.add_vertex(p[0], p[1], p[2]);
-            opened.box.add(p);
-        }
-        if (object.type != standin::type_poly && (!positions_.empty() || !surfaces_.empty())) {
+        tree_.place(current.read, file_positions_);
+        if (object.type != standin::type_poly && (!file_positions_.empty() || !surfaces_.empty())) {
             const std::string shown = object.name ? quoted_for_message(*object.name) : std::string("(unnamed)");
-            warn(current.line, std::string(type_word(object.type)) + " " + shown + " carries " +
-                                   with_count(positions_.size(), "vertex", "vertices") + " and " +
-                                   with_count(surfaces_.size(), "surface", "surfaces") +
-                                   "; its geometry is not exported");
+            warn(current.read.line, std::string(type_word(object.type)) + " " + shown + " carries " +
+                                        with_count(file_positions_.size(), "vertex", "vertices") + " and " +
+                                        with_count(surfaces_.size(), "surface", "surfaces") +
+                                        "; its geometry is not exported");
         }
-        build_triangles(current);
-        open_.push_back(std::move(opened));
-    }
-
-    // The object's triangles, on the mesh thread: the object's geometry
-    // joins the batch in hand, which is handed over once it holds enough
-    // corners to be worth it.
-    void build_triangles(const object_lines& current)
-    {
-        if (surfaces_.empty()) {
-            return;  // no triangles to build
-        }
-        mesh_job::piece piece;
-        piece.object = current.object;
-        piece.line = current.line;
-        piece.texrep = current.texrep;
-        piece.texoff = current.texoff;
-        piece.crease_degrees = current.crease;
-        batch_.add(piece, positions_, surfaces_, refs_);
-        if (batch_.refs.size() >= corners_for_a_batch) {
-            hand_over_batch();
-            if (const auto failed = meshes_.failure()) {
-                throw mesh_error(*failed);  // stop reading at once
-            }
-        }
-    }
-
-    void hand_over_batch()
-    {
-        if (!batch_.pieces.empty()) {
-            meshes_.submit(std::move(batch_));
-            batch_ = mesh_job{};
-        }
-    }
-
-    // Every object read so far built; the first failure among them.
-    std::optional<mesh_failure> finish_meshes()
-    {
-        hand_over_batch();
-        return meshes_.finish();
-    }
-
-    static bool narrow(const vec3& p, std::array<float, 3>& narrowed)
-    {
-        return narrow_to_float(p.x, narrowed[0]) && narrow_to_float(p.y, narrowed[1]) &&
-               narrow_to_float(p.z, narrowed[2]);
-    }
-
-    // Applies the first `count` placements of the stack, innermost (the
-    // top) first.
-    vec3 place_by_ancestors(vec3 p) const { return place_by_ancestors(p, placements_.size()); }
-    vec3 place_by_ancestors(vec3 p, std::size_t count) const
-    {
-        for (std::size_t applied = 0; count > 0; --count, ++applied) {
-            const open_placement& entry = placements_[count - 1];
-            if (applied == sequential_placements) {
-                return entry.combined.apply(p);
-            }
-            p = entry.own.apply(p);
-        }
-        return p;
-    }
-
-    // Closes every open object whose children have all been read: its centre
-    // is the middle of the box around its own and its descendants' vertices,
-    // or its loc when there is none.
-    void close_finished_objects()
-    {
-        while (!open_.empty() && open_.back().kids_left == 0) {
-            open_object& done = open_.back();
-            host_object& object = *done.object;
-            if (object.type == standin::type_world) {
-                object.centre = host_point3{0, 0, 0};
-            } else if (done.box.empty) {
-                object.centre = host_point3{done.origin[0], done.origin[1], done.origin[2]};
-            } else {
-                // In double, the sum cannot overflow; halving and rounding
-                // once give the single-precision (min + max) / 2.
-                auto middle = [](float low, float high) {
-                    return static_cast<float>((static_cast<double>(low) + high) / 2);
-                };
-                object.centre = host_point3{middle(done.box.low[0], done.box.high[0]),
-                                            middle(done.box.low[1], done.box.high[1]),
-                                            middle(done.box.low[2], done.box.high[2])};
-            }
-            const bounding_box box = done.box;
-            if (done.moves) {
-                placements_.pop_back();
-            }
-            open_.pop_back();
-            if (!open_.empty()) {
-                open_.back().box.add(box);
-            }
-        }
+        tree_.open_for_children(current.read, surfaces_, refs_, kids, lines_.line_number());
     }
 
     static constexpr std::size_t report_step = 1 << 20;
-    // A batch of objects goes to the mesh thread once it holds this many
-    // corners (a large object goes on its own).
-    static constexpr std::size_t corners_for_a_batch = 4096;
 
     line_cursor lines_;
     std::string label_;
@@ -863,22 +665,15 @@ private:
     std::size_t next_report_ = report_step;
     std::optional<std::string_view> pending_;
     std::vector<std::string> warnings_;
-    // Deques: a deeply nested file grows them without copying them over.
-    std::deque<open_object> open_;
-    std::deque<open_placement> placements_;
     host_object* world_ = nullptr;
-    // The object being read: its vertices (as the file gives them, then
-    // their host positions), surfaces and corners; reused from object to
-    // object.
+    // The object being read: its vertices as the file gives them, its
+    // surfaces and corners; reused from object to object.
     std::vector<std::array<double, 3>> file_positions_;
-    std::vector<std::array<float, 3>> positions_;
     std::vector<surface_record> surfaces_;
     std::vector<ref_record> refs_;
-    // The objects read since the last batch was handed over.
-    mesh_job batch_;
-    // Declared last, so that it is stopped before anything that its jobs use
-    // goes.
-    mesh_worker meshes_;
+    // The objects read so far, placed; declared last, so that its mesh
+    // thread stops before anything else goes.
+    placed_tree tree_;
 };
 
 }  // namespace

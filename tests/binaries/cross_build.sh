@@ -22,6 +22,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   exit 77
 fi
 
+# One at a time: the folder is shared by every build folder of the
+# checkout, whose tests may run at once.
+mkdir -p "$(dirname "$build_dir")"
+exec 9>"$(dirname "$build_dir")/.lock-$(basename "$build_dir")"
+flock 9
+
 jobs=2
 cmake -S "$source_dir" -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-i686.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DVELLUMARK_TESTS=OFF -DVELLUMARK_WERROR=ON >/dev/null

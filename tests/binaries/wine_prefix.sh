@@ -29,6 +29,12 @@ if ! version=$(wine --version 2>&1); then
   exit 1
 fi
 
+# One at a time: the folder is shared by every build folder of the
+# checkout, whose tests may run at once.
+mkdir -p "$(dirname "$prefix")"
+exec 9>"$(dirname "$prefix")/.lock-$(basename "$prefix")"
+flock 9
+
 if [ -f "$prefix/system.reg" ]; then
   exit 0
 fi

@@ -123,7 +123,8 @@ std::string triangles_text(const std::vector<corner_triple>& triangles)
 {
     std::string text = "\ntriangles:";
     for (const corner_triple& t : triangles) {
-        text += " " + std::to_string(t[0]) + "-" + std::to_string(t[1]) + "-" + std::to_string(t[2]);
+        text.append(1, ' ').append(std::to_string(t[0])).append(1, '-').append(std::to_string(t[1]));
+        text.append(1, '-').append(std::to_string(t[2]));
     }
     return text;
 }

@@ -96,7 +96,10 @@ TEST(NameUniquing, AgreesWithRepeatedPassesOnRandomLists)
             base = stems[static_cast<std::size_t>(pick(static_cast<int>(stems.size())))];
             for (int suffixes = pick(4) == 0 ? 1 + pick(2) : 0; suffixes > 0; --suffixes) {
                 const int kind = pick(6);
-                base += kind == 0 ? "_0" + std::to_string(pick(3)) : kind == 1 ? "_" : "_" + std::to_string(pick(12));
+                base += kind == 1 ? "_" : kind == 0 ? "_0" : "_";
+                if (kind != 1) {
+                    base += std::to_string(kind == 0 ? pick(3) : pick(12));
+                }
             }
             for (char& c : base) {
                 if (c >= 'a' && c <= 'z' && pick(3) == 0) {

@@ -104,7 +104,7 @@ TEST_F(mtl_writer_test, OpacityIsOneMinusTransparencyUnclamped)
     for (const opacity_case& c : cases) {
         export_scene one;
         material_record* material = one.append_material();
-        material->name = "m";
+        material->name = std::string(1, 'm');
         material->transparency = c.transparency;
         const std::string base = dir.file("opacity");
         write_mtl_file(one, base, 0);

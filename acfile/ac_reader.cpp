@@ -696,6 +696,7 @@ read_result read_ac_file(const std::string& path, standin::host& host, const rea
     if (!bytes.open(path, problem)) {
         read_result refused;
         refused.error = path + ": " + problem;
+        refused.unreadable = true;
         return refused;
     }
     // The pages that the reader has left behind (all but the last

@@ -17,8 +17,11 @@ struct read_result {
     // False when the file was refused; the host's tree is then unusable and
     // nothing may be exported.
     bool ok = false;
-    // "FILE:LINE: what is wrong" when refused (FILE as given by the caller).
+    // "FILE:LINE: what is wrong" when refused (FILE as given by the caller),
+    // or "FILE: what is wrong" when the file could not be read at all.
     std::string error;
+    // The file could not be opened or read: error names no line.
+    bool unreadable = false;
     // "FILE:LINE: warning: ..." for what was read but is not exported as the
     // file says (geometry on a group, a wrong data count, ...).
     std::vector<std::string> warnings;

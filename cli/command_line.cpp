@@ -1,8 +1,59 @@
 #include "cli/command_line.h"
 
+#include <sys/stat.h>
+
 #include <CLI/CLI.hpp>
 
 namespace vellumark::cli {
+namespace {
+
+// The help fits 80 columns: options in the first 24, their descriptions
+// wrapped to the rest.
+constexpr std::size_t help_columns = 80;
+constexpr std::size_t option_column = 24;
+
+// The words of `text` in lines of at most `width` characters.
+std::string wrapped(const std::string& text, std::size_t width)
+{
+    std::string result;
+    std::size_t line_length = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string word = text.substr(start, end - start);
+        if (line_length > 0 && line_length + 1 + word.size() > width) {
+            result += '\n';
+            line_length = 0;
+        } else if (line_length > 0) {
+            result += ' ';
+            ++line_length;
+        }
+        result += word;
+        line_length += word.size();
+        start = end + 1;
+    }
+    return result;
+}
+
+std::string described(const std::string& text) { return wrapped(text, help_columns - option_column - 1); }
+
+bool is_folder(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+std::string version_text()
+{
+    return std::string("vellumark ") + VELLUMARK_VERSION +
+           "\nCopyright (c) 2026 the Vellumark developers. MIT licence: free to use, change and pass on; no "
+           "warranty.";
+}
 
 parsed_command_line parse_command_line(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
@@ -11,32 +62,50 @@ parsed_command_line parse_command_line(int argc, const char* const* argv, std::o
     std::string output_dir;
     std::string object_name;
 
-    CLI::App app{"Converts AC3D model files (.ac) to Poser: for each input it writes a Poser scene (.pz3),\n"
-                 "its Wavefront geometry (.obj) and material library (.mtl) side by side.",
+    CLI::App app{wrapped("Converts AC3D model files (.ac) to Poser: for each input it writes a Poser scene (.pz3), "
+                         "its Wavefront geometry (.obj) and material library (.mtl) side by side.",
+                         help_columns - 1),
                  "vellumark"};
-    app.set_version_flag("--version", std::string("vellumark ") + VELLUMARK_VERSION);
+    app.get_formatter()->column_width(option_column);
+    app.set_version_flag("--version", version_text());
+    app.set_help_flag("-h,--help", "Prints this help and ends");
     auto* output_option =
         app.add_option("-o,--output", output,
-                       "The file to export to, as picked in the modeller's export dialog: its extension is "
-                       "dropped and FILE's .mtl, .obj and .pz3 are written (only with a single input)")
+                       described("The file to export to, as picked in the modeller's export dialog: its "
+                                 "extension is dropped and FILE's .mtl, .obj and .pz3 are written (a single "
+                                 "input only). A folder, or a path ending in a slash, is taken as -d."))
             ->type_name("FILE");
     auto* output_dir_option =
         app.add_option("-d,--output-dir", output_dir,
-                       "Writes each input's files to DIR, named after the input's file name")
+                       described("Writes each input's files to DIR, named after the input's file name"))
             ->type_name("DIR");
     output_option->excludes(output_dir_option);
     auto* object_option =
         app.add_option("--object", object_name,
-                       "Exports the first object named NAME (depth first, in file order) instead of the whole "
-                       "model")
+                       described("Exports the first object named NAME (depth first, in file order) instead of "
+                                 "the whole model; --list shows the names"))
             ->type_name("NAME");
+    app.add_flag("-l,--list", line.list,
+                 described("Prints each input's object tree and the actor, meshes and materials that the export "
+                           "makes of it; writes no file"));
+    app.add_flag("--copy-textures", line.copy_textures,
+                 described("Copies the textures that the files name beside them (found as the model's texture "
+                           "path says, else beside the model)"));
+    app.add_flag("--force", line.force,
+                 described("With --copy-textures, replaces a different file of the same name"));
     app.add_flag("--silent", line.silent,
-                 "The export's silent flag: it shows no error messages (the exit status still tells)");
-    app.add_flag("-q,--quiet", line.quiet, "Prints neither \"Done.\" nor the summary of each export");
-    app.add_option("INPUT", line.inputs, "The AC3D model files (.ac) to convert")->type_name("FILE.ac")->required();
-    app.footer("Without -o or -d each input's files are written beside it, under its own name without its\n"
-               "extension. Exit status: 0 when every file of every input was written, 1 when an export\n"
-               "reported an error, 2 for a usage error or an input that cannot be read or is malformed.");
+                 described("The export's silent flag: it shows no error messages (the exit status still "
+                           "tells)"));
+    app.add_flag("-q,--quiet", line.quiet, described("Prints neither \"Done.\" nor the summary of each export"));
+    app.add_option("INPUT", line.inputs, described("The AC3D model files (.ac) to convert; - reads one from "
+                                                   "standard input"))
+        ->type_name("FILE.ac")
+        ->required();
+    app.footer(wrapped("Without -o or -d each input's files are written beside it, under its own name without "
+                       "its extension. Exit status: 0 when every file of every input was written, 1 when an "
+                       "export reported an error, 2 for a usage error or an input that cannot be read or is "
+                       "malformed, 128 + the signal number when interrupted.",
+                       help_columns - 1));
 
     try {
         app.parse(argc, argv);
@@ -50,11 +119,17 @@ parsed_command_line parse_command_line(int argc, const char* const* argv, std::o
             return {std::nullopt, exit_ok};
         }
         err << "vellumark: " << error.what() << "\n"
-            << "Run with --help for more information.\n";
+            << "vellumark: run with --help for more information\n";
         return {std::nullopt, exit_usage};
     }
     if (output_option->count() > 0) {
-        line.output = output;
+        // A folder, as a save dialog would take it: the files go into it.
+        const bool names_folder = !output.empty() && (output.back() == '/' || output.back() == '\\');
+        if (names_folder || is_folder(output)) {
+            line.output_dir = output;
+        } else {
+            line.output = output;
+        }
     }
     if (output_dir_option->count() > 0) {
         line.output_dir = output_dir;

@@ -15,15 +15,28 @@ inline constexpr int exit_ok = 0;
 inline constexpr int exit_export_failed = 1;
 // A usage error, or an input that cannot be read or is malformed.
 inline constexpr int exit_usage = 2;
+// An interrupted run ends with 128 + the signal number (cli/interruption.h).
+
+// The input that stands for standard input, and the name it goes by.
+inline constexpr const char* standard_input = "-";
+inline constexpr const char* standard_input_label = "<stdin>";
 
 struct command_line {
     std::vector<std::string> inputs;
     // -o: the file to export to, as chosen in the modeller's export dialog.
     std::optional<std::string> output;
-    // -d: the folder that every input's files go to.
+    // -d: the folder that every input's files go to (also -o naming a
+    // folder).
     std::optional<std::string> output_dir;
     // --object: the name of the object to export instead of the whole model.
     std::optional<std::string> object_name;
+    // -l: print each input's object tree and what the export makes of it;
+    // write nothing.
+    bool list = false;
+    // --copy-textures: bring the textures that the files name beside them;
+    // --force: also over a different file of the same name.
+    bool copy_textures = false;
+    bool force = false;
     // --silent: the export's own silent flag.
     bool silent = false;
     // -q: no "Done." and no summary.
@@ -39,6 +52,9 @@ struct parsed_command_line {
 };
 
 parsed_command_line parse_command_line(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+// The lines of --version: the version, then the licence.
+std::string version_text();
 
 }  // namespace vellumark::cli
 

@@ -4,32 +4,69 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
+#include <iterator>
 #include <system_error>
 
 #include "acfile/ac_reader.h"
 #include "cli/export_summary.h"
+#include "cli/model_listing.h"
 #include "cli/object_search.h"
 #include "cli/output_targets.h"
+#include "cli/textures.h"
 #include "common/messages.h"
 #include "common/path_split.h"
 #include "plugin/export_driver.h"
 #include "standin/standin_host.h"
 
 namespace vellumark::cli {
+namespace {
+
+acfile::read_result read_input(const std::string& input, standin::host& host, progress_bar& progress)
+{
+    const acfile::read_progress report = [&progress](std::size_t done, std::size_t total) {
+        progress.report_reading(done, total);
+    };
+    if (input != standard_input) {
+        return acfile::read_ac_file(input, host, report);
+    }
+    std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    if (std::cin.bad()) {
+        acfile::read_result refused;
+        refused.error = std::string(standard_input_label) + ": cannot read standard input";
+        refused.unreadable = true;
+        return refused;
+    }
+    return acfile::read_ac_text(bytes, standard_input_label, host, report);
+}
+
+// The folder of a path by the path rule ("" for the current one).
+std::string folder_of(const std::string& path)
+{
+    const path_parts parts = split_path(path);
+    return parts.drive + parts.directory;
+}
+
+}  // namespace
+
+std::string input_label(const std::string& input) { return input == standard_input ? standard_input_label : input; }
 
 int convert_input(const command_line& line, const std::string& input, const std::string& base_path,
-                  progress_bar& progress)
+                  progress_bar& progress, interruption_guard& guard)
 {
+    const std::string label = input_label(input);
     standin::host host;
-    progress.begin_reading(input);
-    const acfile::read_result model = acfile::read_ac_file(
-        input, host, [&progress](std::size_t done, std::size_t total) { progress.report_reading(done, total); });
+    progress.begin_reading(label);
+    const acfile::read_result model = read_input(input, host, progress);
     progress.end();
     for (const std::string& warning : model.warnings) {
         progress.print(stderr, warning + "\n");
     }
     if (!model.ok) {
-        progress.print(stderr, model.error + "\n");
+        // A line's fault names its line; a file that cannot be read is the
+        // converter's own message.
+        progress.print(stderr, (model.unreadable ? "vellumark: " : "") + model.error + "\n");
+        progress.end();
         return exit_usage;
     }
 
@@ -37,9 +74,15 @@ int convert_input(const command_line& line, const std::string& input, const std:
     if (line.object_name) {
         object = find_object_by_name(model.world, *line.object_name);
         if (object == nullptr) {
-            progress.print(stderr, "vellumark: " + input + ": no object named \"" + *line.object_name + "\"\n");
+            progress.print(stderr, "vellumark: " + label + ": no object named \"" + *line.object_name + "\"\n");
+            progress.end();
             return exit_usage;
         }
+    }
+    if (line.list) {
+        progress.end();
+        progress.print(stdout, list_model(object, label));
+        return exit_ok;
     }
 
     // What the modeller shows in its dialogs goes to standard error, what it
@@ -54,15 +97,16 @@ int convert_input(const command_line& line, const std::string& input, const std:
     // The folder of the files, as a save dialog would have it: made when
     // missing. When it cannot be made, the export reports the files that it
     // cannot write.
-    const path_parts parts = split_path(base_path);
-    if (const std::string folder = parts.drive + parts.directory; !folder.empty()) {
+    if (const std::string folder = folder_of(base_path); !folder.empty()) {
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
     }
 
     const target_snapshot targets(base_path);
-    progress.begin_writing(targets);
+    guard.guard_targets(targets.files());
+    progress.begin_writing(targets, [&guard] { return guard.current_temporary(); });
     poser_export(line.silent ? 1 : 0, base_path.c_str(), reinterpret_cast<intptr_t>(object));
+    guard.forget_targets();
     progress.end();
 
     // "Done." comes only from an export that got past the walk.
@@ -76,9 +120,27 @@ int convert_input(const command_line& line, const std::string& input, const std:
         written[i] = targets.replaced(i);
         all_written = all_written && written[i];
     }
-    if (walked && !line.quiet) {
-        if (const std::optional<export_counts> counts = count_export(object)) {
-            progress.print(stdout, format_summary(input, *counts, targets.files(), written) + "\n");
+    if (walked) {
+        const std::optional<export_counts> counts = count_export(object);
+        if (counts && !line.quiet) {
+            progress.print(stdout, format_summary(label, *counts, targets.files(), written) + "\n");
+        }
+        if (counts && counts->meshes == 0) {
+            progress.print(stderr, "vellumark: warning: " + label +
+                                       ": no object becomes a mesh; the scene has no geometry\n");
+        }
+        // The textures belong beside the scene that names them: only when
+        // it was written.
+        if (!written[2]) {
+            return exit_export_failed;
+        }
+        texture_options options;
+        options.model_folder = input == standard_input ? std::string() : folder_of(input);
+        options.base_path = base_path;
+        options.copy = line.copy_textures;
+        options.force = line.force;
+        for (const std::string& warning : bring_textures(textures_of_export(object), options)) {
+            progress.print(stderr, warning + "\n");
         }
     }
     return walked && all_written && host.dialogs.empty() ? exit_ok : exit_export_failed;

@@ -49,14 +49,18 @@ std::optional<export_counts> count_export(host_object* object)
     return counts;
 }
 
+std::string format_counts(const std::string& input, const export_counts& counts)
+{
+    return input + ": " + counted(counts.actors, "actor", "actors") + " (" + std::to_string(counts.null_actors) +
+           " null), " + counted(counts.meshes, "mesh", "meshes") + ", " +
+           counted(counts.materials, "material", "materials") + ", " +
+           counted(counts.triangles, "triangle", "triangles");
+}
+
 std::string format_summary(const std::string& input, const export_counts& counts,
                            const std::array<std::string, 3>& files, const std::array<bool, 3>& written)
 {
-    std::string line = input + ": " + counted(counts.actors, "actor", "actors") + " (" +
-                       std::to_string(counts.null_actors) + " null), " +
-                       counted(counts.meshes, "mesh", "meshes") + ", " +
-                       counted(counts.materials, "material", "materials") + ", " +
-                       counted(counts.triangles, "triangle", "triangles");
+    std::string line = format_counts(input, counts);
     const std::string done = joined(files, written, true);
     const std::string failed = joined(files, written, false);
     if (!done.empty()) {

@@ -24,6 +24,9 @@ struct export_counts {
 // stand-in host's tree; nullopt when the walk fails.
 std::optional<export_counts> count_export(host_object* object);
 
+// "INPUT: 7 actors (1 null), 6 meshes, 3 materials, 68 triangles".
+std::string format_counts(const std::string& input, const export_counts& counts);
+
 // "INPUT: 7 actors (1 null), 6 meshes, 3 materials, 68 triangles; wrote A, B, C",
 // naming after "not written:" any of the three files that the export could
 // not write.

@@ -10,6 +10,7 @@
 
 #include "cli/command_line.h"
 #include "cli/convert.h"
+#include "cli/interruption.h"
 #include "cli/output_targets.h"
 #include "cli/progress_bar.h"
 #include "common/block_writer.h"
@@ -40,8 +41,10 @@ int main(int argc, char** argv)
 {
     using namespace vellumark::cli;
     // The converter is a program of its own: a large output file is handed
-    // to the system on a thread of its own while the next block fills.
+    // to the system on a thread of its own while the next block fills, and an
+    // interruption leaves no temporary file and no half-replaced set.
     vellumark::set_block_sink_maker(&vellumark::make_block_writer);
+    interruption_guard guard;
     const parsed_command_line parsed = parse_command_line(argc, argv, std::cout, std::cerr);
     if (!parsed.line) {
         return parsed.exit_status;
@@ -52,17 +55,31 @@ int main(int argc, char** argv)
     for (const std::string& input : line.inputs) {
         base_paths.push_back(base_path_for(line, input));
     }
-    if (const auto clash = find_target_clash(line.inputs, base_paths)) {
-        std::cerr << "vellumark: " << *clash << "\n";
-        return exit_usage;
+    if (!line.list) {
+        std::optional<std::string> refusal = find_unwritable_target(line, base_paths);
+        if (!refusal) {
+            refusal = find_target_clash(line.inputs, base_paths);
+        }
+        if (refusal) {
+            std::cerr << "vellumark: " << *refusal << "\n";
+            return exit_usage;
+        }
     }
 
     // Each input is converted on its own; one that fails does not stop the
     // others, and the worst outcome is the exit status.
     progress_bar progress(standard_error_is_terminal(), progress_delay());
     int status = exit_ok;
+    std::size_t failed = 0;
     for (std::size_t i = 0; i < line.inputs.size(); ++i) {
-        status = std::max(status, convert_input(line, line.inputs[i], base_paths[i], progress));
+        const int outcome = convert_input(line, line.inputs[i], base_paths[i], progress, guard);
+        failed += outcome == exit_ok ? 0 : 1;
+        status = std::max(status, outcome);
+    }
+    if (line.inputs.size() > 1 && !line.quiet && !line.list) {
+        progress.print(stdout, std::to_string(line.inputs.size()) + " inputs: " +
+                                   std::to_string(line.inputs.size() - failed) + " converted, " +
+                                   std::to_string(failed) + " failed\n");
     }
     return status;
 }

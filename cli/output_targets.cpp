@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -24,6 +25,25 @@ std::string comparable(const std::string& file)
     return error ? std::filesystem::path(file).lexically_normal().string() : canonical.string();
 }
 
+// The system's folder of devices, processes or kernel objects that holds
+// `folder` (where /dev/stdin's files would go), if any.
+std::optional<std::string> system_folder(const std::string& folder)
+{
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(folder, error);
+    if (error) {
+        return std::nullopt;
+    }
+    for (const char* system : {"/dev", "/proc", "/sys"}) {
+        const std::filesystem::path root(system);
+        auto [mismatch, unused] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+        if (mismatch == root.end()) {
+            return std::string(system);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string base_path_for(const command_line& line, const std::string& input)
@@ -36,7 +56,7 @@ std::string base_path_for(const command_line& line, const std::string& input)
         if (!base.empty() && !ends_with_separator(base)) {
             base += '/';
         }
-        return base + split_path(input).file_name;
+        return base + (input == standard_input ? std::string("stdin") : split_path(input).file_name);
     }
     return strip_extension(input);
 }
@@ -64,6 +84,39 @@ std::optional<std::string> find_target_clash(const std::vector<std::string>& inp
             if (!fresh) {
                 return inputs[earlier->second] + " and " + inputs[i] + " would both write " + file;
             }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> find_unwritable_target(const command_line& line,
+                                                  const std::vector<std::string>& base_paths)
+{
+    std::size_t from_standard_input = 0;
+    for (std::size_t i = 0; i < line.inputs.size(); ++i) {
+        const std::string& input = line.inputs[i];
+        if (input == standard_input) {
+            if (++from_standard_input > 1) {
+                return std::string("standard input (-) can be read once only");
+            }
+            if (!line.output && !line.output_dir) {
+                return std::string("a model read from standard input (-) needs -o or -d for its files");
+            }
+            continue;
+        }
+        struct stat status {};
+        if (!line.output && !line.output_dir && ::stat(input.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
+            !S_ISDIR(status.st_mode)) {
+            return input + " is not a regular file, so its files cannot go beside it; use -o or -d";
+        }
+        const path_parts parts = split_path(base_paths[i]);
+        const std::string folder = parts.drive + parts.directory;
+        if (!folder.empty() && ::stat(folder.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
+            return folder + " is not a folder, so " + base_paths[i] + ".pz3 cannot be written in it";
+        }
+        if (const auto system = system_folder(folder.empty() ? "." : folder)) {
+            return base_paths[i] + ".pz3 would be written in " + *system +
+                   ", a folder of the system's devices or processes; use -o or -d";
         }
     }
     return std::nullopt;

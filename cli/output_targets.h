@@ -12,8 +12,9 @@
 namespace vellumark::cli {
 
 // The base path of one input: -o's file without its extension (by the
-// export's path rule), or DIR/ and the input's file-name part with -d, or
-// else the input's own path without its extension.
+// export's path rule), or DIR/ and the input's file-name part with -d
+// ("stdin" for standard input), or else the input's own path without its
+// extension.
 std::string base_path_for(const command_line& line, const std::string& input);
 
 // The three files of a base path, in the order the export writes them.
@@ -29,6 +30,13 @@ std::optional<std::string> find_target_clash(const std::vector<std::string>& inp
 // it is complete, so a file that was written has a new identity afterwards;
 // one that could not be written is missing or unchanged. This tells a failed
 // write also when the export was silent.
+// A message for the first input whose files cannot go where they would:
+// standard input without -o or -d, an input that is not a regular file (a
+// device, a pipe) when its files would go beside it, a base path whose folder
+// is something other than a folder. nullopt when all can be written.
+std::optional<std::string> find_unwritable_target(const command_line& line,
+                                                  const std::vector<std::string>& base_paths);
+
 class target_snapshot {
 public:
     explicit target_snapshot(const std::string& base_path);

@@ -1,9 +1,12 @@
 #include "cli/progress_bar.h"
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <iomanip>
+#include <sstream>
 
 namespace vellumark::cli {
 namespace {
@@ -63,11 +66,14 @@ progress_bar::~progress_bar()
     }
 }
 
-void progress_bar::begin_reading(const std::string& input) { begin("reading " + input, nullptr); }
+void progress_bar::begin_reading(const std::string& input) { begin("reading " + input, nullptr, {}, true); }
 
-void progress_bar::begin_writing(const target_snapshot& targets) { begin("writing", &targets); }
+void progress_bar::begin_writing(const target_snapshot& targets, current_file file)
+{
+    begin("writing", &targets, std::move(file), false);
+}
 
-void progress_bar::begin(std::string label, const target_snapshot* targets)
+void progress_bar::begin(std::string label, const target_snapshot* targets, current_file file, bool new_input)
 {
     if (!enabled_) {
         return;
@@ -76,9 +82,14 @@ void progress_bar::begin(std::string label, const target_snapshot* targets)
     clear_locked();
     label_ = std::move(label);
     targets_ = targets;
+    file_ = std::move(file);
+    last_temporary_.clear();
     bytes_done_ = 0;
     bytes_total_ = 0;
-    started_ = std::chrono::steady_clock::now();
+    step_started_ = std::chrono::steady_clock::now();
+    if (new_input) {
+        started_ = step_started_;
+    }
     tick_ = 0;
     active_ = true;
     if (delay_.count() <= 0) {
@@ -105,6 +116,7 @@ void progress_bar::end()
     clear_locked();
     active_ = false;
     targets_ = nullptr;
+    file_ = nullptr;
 }
 
 void progress_bar::print(std::FILE* stream, const std::string& text)
@@ -120,7 +132,7 @@ void progress_bar::run()
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {
         wake_.wait_for(lock, redraw_interval);
-        if (!stopping_ && active_ && std::chrono::steady_clock::now() - started_ >= delay_) {
+        if (!stopping_ && active_ && std::chrono::steady_clock::now() - step_started_ >= delay_) {
             ++tick_;
             draw_locked();
         }
@@ -139,6 +151,9 @@ void progress_bar::draw_locked()
         }
         if (done < total) {
             label += " " + targets_->files()[done];
+            if (const std::string writing = writing_text_locked(); !writing.empty()) {
+                label += " " + writing;
+            }
         }
     } else if (bytes_total_ > 0) {
         // In hundredths, so that the bar and the percentage agree.
@@ -177,6 +192,34 @@ void progress_bar::draw_locked()
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
     drawn_ = true;
+}
+
+std::string progress_bar::writing_text_locked()
+{
+    if (!file_) {
+        return {};
+    }
+    const auto current = file_();
+    if (!current) {
+        return {};
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (current->first != last_temporary_) {
+        last_temporary_ = current->first;
+        temporary_seen_ = now;
+    }
+    struct stat status {};
+    if (::stat(current->first.c_str(), &status) != 0) {
+        return {};
+    }
+    const double megabytes = static_cast<double>(status.st_size) / 1e6;
+    const double seconds = std::chrono::duration<double>(now - temporary_seen_).count();
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1) << megabytes << " MB";
+    if (seconds >= 0.2) {
+        text << ", " << megabytes / seconds << " MB/s";
+    }
+    return text.str();
 }
 
 void progress_bar::clear_locked()

@@ -5,9 +5,10 @@
 //
 // Reading shows the share of the file read, as the reader reports it. The
 // export reports no progress, so writing shows what can be seen from outside
-// it: the file being written (the first of the three that is not yet in
-// place) and how many of the three are done. A marker moves while a step is
-// at work, and the time spent is shown.
+// it: the file being written, how many bytes of it are written and at what
+// rate (from its temporary file), and how many of the three are done. A
+// marker moves while a step is at work. The time shown is the input's: it
+// runs on from reading to writing.
 #ifndef VELLUMARK_CLI_PROGRESS_BAR_H
 #define VELLUMARK_CLI_PROGRESS_BAR_H
 
@@ -15,9 +16,12 @@
 #include <cstddef>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "cli/output_targets.h"
 
@@ -35,9 +39,11 @@ public:
     void begin_reading(const std::string& input);
     // How far reading has come: `done` of `total` bytes.
     void report_reading(std::size_t done, std::size_t total);
+    // The temporary file being written and its target, if any.
+    using current_file = std::function<std::optional<std::pair<std::string, std::string>>()>;
     // Starts a step: writing the snapshot's three files, which must stay
-    // alive until end().
-    void begin_writing(const target_snapshot& targets);
+    // alive until end(); `file` tells which one is being written.
+    void begin_writing(const target_snapshot& targets, current_file file);
     // Ends the step and clears the bar.
     void end();
 
@@ -46,7 +52,9 @@ public:
     void print(std::FILE* stream, const std::string& text);
 
 private:
-    void begin(std::string label, const target_snapshot* targets);
+    void begin(std::string label, const target_snapshot* targets, current_file file, bool new_input);
+    // "12.4 MB, 85.0 MB/s" of the file being written, or "".
+    std::string writing_text_locked();
     void run();
     void draw_locked();
     void clear_locked();
@@ -62,7 +70,12 @@ private:
     const target_snapshot* targets_ = nullptr;
     std::size_t bytes_done_ = 0;
     std::size_t bytes_total_ = 0;
+    current_file file_;
+    std::string last_temporary_;
+    std::chrono::steady_clock::time_point temporary_seen_;
+    // When the input's reading began, and when this step began.
     std::chrono::steady_clock::time_point started_;
+    std::chrono::steady_clock::time_point step_started_;
     unsigned tick_ = 0;
     std::thread thread_;
 };

@@ -15,6 +15,8 @@ namespace vellumark {
 namespace {
 
 std::atomic<unsigned> temporary_counter{0};
+// Set at most once, at a program's start.
+temporary_file_observer* observer = nullptr;
 
 long long process_id()
 {
@@ -47,6 +49,8 @@ bool replace_file(const std::string& from, const std::string& to)
 
 }  // namespace
 
+void set_temporary_file_observer(temporary_file_observer* watching) { observer = watching; }
+
 replacing_file::replacing_file(std::string target) : target_(std::move(target))
 {
     // The target's drive and directory by the path rule. Where the system
@@ -67,6 +71,9 @@ replacing_file::replacing_file(std::string target) : target_(std::move(target))
         return;
     }
     std::setvbuf(file_, nullptr, _IONBF, 0);
+    if (observer != nullptr) {
+        observer->created(temporary_, target_);
+    }
 }
 
 replacing_file::~replacing_file() { discard(); }
@@ -79,6 +86,9 @@ void replacing_file::discard()
     }
     if (!temporary_.empty()) {
         std::remove(temporary_.c_str());
+        if (observer != nullptr) {
+            observer->gone(temporary_);
+        }
         temporary_.clear();
     }
 }
@@ -93,6 +103,9 @@ bool replacing_file::commit()
     if (!closed || !replace_file(temporary_, target_)) {
         discard();
         return false;
+    }
+    if (observer != nullptr) {
+        observer->gone(temporary_);
     }
     temporary_.clear();
     return true;

@@ -14,6 +14,18 @@
 
 namespace vellumark {
 
+// Told of every temporary file as it is made and as it goes (renamed over its
+// target, or removed), in the thread that writes the file. A program of its
+// own may set one at its start (the converter, which removes what is left
+// when it is interrupted); the plug-in sets none.
+class temporary_file_observer {
+public:
+    virtual ~temporary_file_observer() = default;
+    virtual void created(const std::string& temporary, const std::string& target) = 0;
+    virtual void gone(const std::string& temporary) = 0;
+};
+void set_temporary_file_observer(temporary_file_observer* observer);
+
 class replacing_file {
 public:
     explicit replacing_file(std::string target);

@@ -48,6 +48,13 @@ std::string sample_summary(const std::string& input, const std::string& base)
            ".obj, " + base + ".pz3\n";
 }
 
+// The converter's warning for the sample's texture, which is not beside the
+// files written under `base`.
+std::string texture_warning(const std::string& base)
+{
+    return "vellumark: warning: texture \"face.png\" is not beside " + base + ".pz3 (--copy-textures copies it)\n";
+}
+
 // A folder with a copy of the sample in it, as `figure.ac`.
 class converter_test : public ::testing::Test {
 protected:
@@ -68,7 +75,7 @@ TEST_F(converter_test, converts_the_sample_to_the_expected_files)
     const converter_run run = run_converter(folder(), {"figure.ac", "-o", "out/figure.pz3"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Done.\n" + sample_summary("figure.ac", "out/figure"));
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, texture_warning("out/figure"));
     for (const char* name : {"figure.mtl", "figure.obj", "figure.pz3"}) {
         const auto expected = read_file(expected_dir() / name);
         ASSERT_TRUE(expected.has_value()) << name;
@@ -145,7 +152,8 @@ TEST_F(converter_test, output_dir_takes_each_input_under_its_file_name)
     const converter_run run = run_converter(folder(), {"-d", "out", "a/first.ac", "b/second.model.ac"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Done.\n" + sample_summary("a/first.ac", "out/first") + "Done.\n" +
-                           sample_summary("b/second.model.ac", "out/second.model"));
+                           sample_summary("b/second.model.ac", "out/second.model") +
+                           "2 inputs: 2 converted, 0 failed\n");
     std::set<std::string> expected = {"figure.ac", "a/first.ac", "b/second.model.ac"};
     expected.merge(three_files("out/first"));
     expected.merge(three_files("out/second.model"));
@@ -243,7 +251,9 @@ TEST_F(converter_test, usage_errors_and_bad_inputs_exit_with_2_and_write_nothing
              {{"figure.ac", "-o"}, "vellumark: --output: 1 required FILE missing"},
              {{"figure.ac", "figure.ac", "-o", "x.pz3"}, "vellumark: --output: takes a single input"},
              {{"figure.ac", "-o", "x.pz3", "-d", "out"}, "vellumark: --output excludes --output-dir"},
-             {{"missing.ac"}, "missing.ac:"},
+             {{"missing.ac"}, "vellumark: missing.ac: "},
+             {{"-"}, "vellumark: a model read from standard input (-) needs -o or -d"},
+             {{"-", "-", "-d", "out"}, "vellumark: standard input (-) can be read once only"},
              {{"bad.ac"}, "bad.ac:1"},
              {{"empty.ac"}, "empty.ac:"},
              {{"-q", "-d", "out", "bad.ac"}, "bad.ac:1"},
@@ -309,7 +319,8 @@ TEST_F(converter_test, one_file_that_cannot_be_written_is_told_apart_from_the_tw
         }
         const converter_run run = run_converter(folder(), arguments);
         EXPECT_EQ(run.status, 1) << "silent " << silent;
-        EXPECT_EQ(run.err, silent ? "" : "vellumark: Could not write to file out/figure.obj.\n");
+        EXPECT_EQ(run.err, (silent ? "" : "vellumark: Could not write to file out/figure.obj.\n") +
+                               texture_warning("out/figure"));
         EXPECT_EQ(run.out, "Done.\nfigure.ac: 7 actors (1 null), 6 meshes, 3 materials, 68 triangles; wrote "
                            "out/figure.mtl, out/figure.pz3; not written: out/figure.obj\n");
         EXPECT_EQ(files_in(folder()), with(std::set<std::string>{"figure.ac"}, {"out/figure.mtl", "out/figure.pz3"}));
@@ -343,7 +354,8 @@ TEST_F(converter_test, messages_go_to_their_streams)
 
     const converter_run version = run_converter(folder(), {"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "vellumark 1.0\n");
+    EXPECT_EQ(version.out, "vellumark 1.0\nCopyright (c) 2026 the Vellumark developers. MIT licence: free to use, "
+                           "change and pass on; no warranty.\n");
 }
 
 TEST_F(converter_test, progress_bar_shows_on_a_terminal_only)
@@ -354,15 +366,20 @@ TEST_F(converter_test, progress_bar_shows_on_a_terminal_only)
 
     const converter_run piped = run_converter(folder(), {"figure.ac", "-o", "piped.pz3"}, at_once);
     EXPECT_EQ(piped.status, 0);
-    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(piped.err, texture_warning("piped"));
     EXPECT_EQ(piped.out, "Done.\n" + sample_summary("figure.ac", "piped"));
 
     const converter_run shown = run_converter_on_terminal(folder(), {"figure.ac", "-o", "shown.pz3"}, at_once);
     EXPECT_EQ(shown.status, 0);
     EXPECT_NE(shown.err.find("vellumark: reading figure.ac ["), std::string::npos) << shown.err;
     EXPECT_NE(shown.err.find("vellumark: writing shown.mtl ["), std::string::npos) << shown.err;
-    // Every bar is cleared again: the terminal ends on an empty line.
-    EXPECT_EQ(shown.err.substr(shown.err.size() - 4), "\r\033[K") << shown.err;
+    // Every bar is cleared again before anything else is printed: the
+    // texture warning comes after the last bar's clearing.
+    const auto warning = shown.err.rfind("vellumark: warning: texture");
+    ASSERT_NE(warning, std::string::npos) << shown.err;
+    ASSERT_GE(warning, 4u);
+    EXPECT_EQ(shown.err.substr(warning - 4, 4), "\r\033[K") << shown.err;
+    EXPECT_EQ(shown.err.find("\033[K", warning), std::string::npos) << shown.err;
     EXPECT_EQ(shown.out, "Done.\n" + sample_summary("figure.ac", "shown"));
     EXPECT_TRUE(read_file(folder() / "shown.mtl") == read_file(folder() / "piped.mtl"));
 }

@@ -56,7 +56,7 @@ void mesh_worker::submit(mesh_job job)
     if (!thread_.joinable()) {
         try {
             stopping_ = false;
-            thread_ = std::thread([this] { run(); });
+            thread_ = start_helper_thread([this] { run(); });
         } catch (const std::system_error&) {
             // No thread to be had: the job is built here.
             if (!failure_) {

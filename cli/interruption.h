@@ -10,8 +10,11 @@
 //
 // The handler makes only async-signal-safe calls (unlink, rename, _exit) on
 // what it reads from a snapshot that the converter's thread publishes with an
-// atomic store: it never sees a list being changed, whichever thread it runs
-// on. The plug-in has none of this; the host owns its process.
+// atomic store: it never sees a list being changed. Helper threads take none
+// of these signals (start_helper_thread), so the handler interrupts the
+// converter's own thread, which hears of a temporary file before it makes it:
+// nothing is made beside the handler that it would miss. The plug-in has
+// none of this; the host owns its process.
 #ifndef VELLUMARK_CLI_INTERRUPTION_H
 #define VELLUMARK_CLI_INTERRUPTION_H
 

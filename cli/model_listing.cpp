@@ -82,10 +82,20 @@ std::string list_model(host_object* root, const std::string& label)
         if (object->type == object_type_poly && actor != nullptr) {
             const bool has_mesh = actor->is_null == 0 && geometry != nullptr;
             const std::string part = actor_part(*actor, has_mesh ? geometry : nullptr);
-            if (line.size() + 1 + part.size() > columns) {
-                line += "\n" + std::string(2 * std::min(depth, deepest_indent) + 4, ' ') + part;
-            } else {
+            const std::size_t indent = 2 * std::min(depth, deepest_indent);
+            if (line.size() + 1 + part.size() <= columns) {
                 line += " " + part;
+            } else {
+                // On a line of its own, and its materials on the next when
+                // they do not fit either.
+                const std::string arrow(indent + 4, ' ');
+                const std::size_t materials = part.find("; ");
+                if (arrow.size() + part.size() <= columns || materials == std::string::npos) {
+                    line += "\n" + arrow + part;
+                } else {
+                    line += "\n" + arrow + part.substr(0, materials + 1) + "\n" + std::string(indent + 6, ' ') +
+                            part.substr(materials + 2);
+                }
             }
             if (has_mesh) {
                 geometry = geometry->next;

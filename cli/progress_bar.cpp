@@ -49,7 +49,7 @@ bool standard_error_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 progress_bar::progress_bar(bool enabled, std::chrono::milliseconds delay) : enabled_(enabled), delay_(delay)
 {
     if (enabled_) {
-        thread_ = std::thread([this] { run(); });
+        thread_ = start_helper_thread([this] { run(); });
     }
 }
 

@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "cli/output_targets.h"
+#include "common/threads.h"
 
 namespace vellumark::cli {
 

@@ -19,7 +19,7 @@ public:
     // Writes to file, which stays the caller's; blocks are block_size bytes.
     block_writer(std::FILE* file, std::size_t block_size) : file_(file), spare_(new char[block_size])
     {
-        thread_ = std::thread([this] { run(); });
+        thread_ = start_helper_thread([this] { run(); });
     }
     // Waits for the last block, as finish() does.
     ~block_writer() override { finish(); }

@@ -61,19 +61,24 @@ replacing_file::replacing_file(std::string target) : target_(std::move(target))
     const std::string folder = parts.drive + parts.directory;
     // A few attempts under different names, in case a stale temporary file
     // holds the first one.
+    // The observer hears of each name before the file exists, so that at no
+    // moment is there a temporary file that it does not know of.
     for (int attempt = 0; attempt < 16 && file_ == nullptr; ++attempt) {
         temporary_ = folder + ".vellumark-" + std::to_string(process_id()) + "-" +
                      std::to_string(temporary_counter.fetch_add(1)) + ".tmp";
+        if (observer != nullptr) {
+            observer->created(temporary_, target_);
+        }
         file_ = create_exclusive(temporary_);
+        if (file_ == nullptr && observer != nullptr) {
+            observer->gone(temporary_);
+        }
     }
     if (file_ == nullptr) {
         temporary_.clear();
         return;
     }
     std::setvbuf(file_, nullptr, _IONBF, 0);
-    if (observer != nullptr) {
-        observer->created(temporary_, target_);
-    }
 }
 
 replacing_file::~replacing_file() { discard(); }
@@ -104,6 +109,7 @@ bool replacing_file::commit()
         discard();
         return false;
     }
+    // Told after the rename: until then an interruption removes it.
     if (observer != nullptr) {
         observer->gone(temporary_);
     }

@@ -14,8 +14,8 @@
 
 namespace vellumark {
 
-// Told of every temporary file as it is made and as it goes (renamed over its
-// target, or removed), in the thread that writes the file. A program of its
+// Told of every temporary file before it is made and after it went (renamed
+// over its target, or removed), in the thread that writes the file. A program of its
 // own may set one at its start (the converter, which removes what is left
 // when it is interrupted); the plug-in sets none.
 class temporary_file_observer {

@@ -54,10 +54,8 @@ std::filesystem::path capture_file(const std::filesystem::path& folder, const ch
     return folder.parent_path() / (folder.filename().string() + "." + name);
 }
 
-}  // namespace
-
-converter_run run_converter(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
-                            const environment& settings)
+converter_run run_captured(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
+                           const environment& settings, const std::filesystem::path* input)
 {
     const auto out_file = capture_file(folder, "stdout");
     const auto err_file = capture_file(folder, "stderr");
@@ -67,6 +65,12 @@ converter_run run_converter(const std::filesystem::path& folder, const std::vect
         const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) {
             ::_exit(127);
+        }
+        if (input != nullptr) {
+            const int in = ::open(input->c_str(), O_RDONLY);
+            if (in < 0 || ::dup2(in, STDIN_FILENO) < 0) {
+                ::_exit(127);
+            }
         }
         exec_converter(folder, arguments, settings);
     }
@@ -78,6 +82,35 @@ converter_run run_converter(const std::filesystem::path& folder, const std::vect
     std::filesystem::remove(err_file);
     return run;
 }
+
+}  // namespace
+
+converter_run run_converter(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
+                            const environment& settings)
+{
+    return run_captured(folder, arguments, settings, nullptr);
+}
+
+converter_run run_converter_reading(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
+                                    const std::filesystem::path& input)
+{
+    return run_captured(folder, arguments, {}, &input);
+}
+
+int start_converter(const std::filesystem::path& folder, const std::vector<std::string>& arguments)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int nowhere = ::open("/dev/null", O_WRONLY);
+        if (nowhere < 0 || ::dup2(nowhere, STDOUT_FILENO) < 0 || ::dup2(nowhere, STDERR_FILENO) < 0) {
+            ::_exit(127);
+        }
+        exec_converter(folder, arguments, {});
+    }
+    return child;
+}
+
+int wait_for_converter(int process) { return exit_status_of(process); }
 
 converter_run run_converter_on_terminal(const std::filesystem::path& folder,
                                         const std::vector<std::string>& arguments, const environment& settings)

@@ -26,6 +26,17 @@ using environment = std::vector<std::pair<std::string, std::string>>;
 converter_run run_converter(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
                             const environment& settings = {});
 
+// The same with standard input read from `input`.
+converter_run run_converter_reading(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
+                                    const std::filesystem::path& input);
+
+// The converter started in `folder` without waiting for it, its output
+// streams going nowhere: for a test that signals it. Returns its process id.
+int start_converter(const std::filesystem::path& folder, const std::vector<std::string>& arguments);
+// How a started converter ended: its exit status, or -1 when it did not exit
+// (a crash, or a signal it did not handle).
+int wait_for_converter(int process);
+
 // The same with standard error on a pseudo-terminal, standard output still
 // going to a file; `err` holds what the terminal showed.
 converter_run run_converter_on_terminal(const std::filesystem::path& folder,

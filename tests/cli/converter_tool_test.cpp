@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/cli/converter_process.h"
+#include "tests/cli/large_model.h"
 #include "tests/support/test_files.h"
 
 namespace vellumark::testing {
@@ -213,6 +214,18 @@ TEST_F(converter_tool, an_export_without_a_mesh_says_so_and_a_batch_ends_with_to
     // A single input has no totals line.
     const converter_run one = run_converter(folder(), {"-d", "one", "figure.ac"});
     EXPECT_EQ(lines_of(one.out).size(), 2u);
+}
+
+// Writing a large file on a terminal: the bar names the file and how many
+// megabytes of it are written, and its clock runs on from reading.
+TEST_F(converter_tool, the_bar_shows_the_bytes_written)
+{
+    write_file(folder() / "big.ac", large_model(400));
+    const converter_run run = run_converter_on_terminal(folder(), {"-q", "big.ac", "-o", "big.pz3"},
+                                                        {{"VELLUMARK_PROGRESS_DELAY_MS", "0"}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("vellumark: writing big.obj "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" MB"), std::string::npos) << run.err;
 }
 
 // Every line of --help fits 80 columns, and every message of the converter

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix as a user would, runs the
+# installed converter, checks the manual page against --help and the bash
+# completion, then builds the Debian package and checks what it installs.
+#   install_test.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+source_dir=$1
+build_dir=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+expected_files="bin/vellumark
+lib/vellumark/vellumark.so
+share/bash-completion/completions/vellumark
+share/doc/vellumark/LICENSE
+share/doc/vellumark/README.md
+share/man/man1/vellumark.1"
+
+# 1. Into a prefix.
+prefix=$work/prefix
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+installed=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
+[ "$installed" = "$expected_files" ] || fail "installed files:
+$installed"
+"$prefix/bin/vellumark" --version | head -1 | grep -qx 'vellumark [0-9.]*' || fail "--version"
+"$prefix/bin/vellumark" --version | grep -q 'licence' || fail "--version names no licence"
+
+# The installed converter on the sample, textures brought along.
+mkdir -p "$work/run/textures"
+cp "$source_dir/samples/figure.ac" "$work/run/"
+cp "$source_dir/samples/textures/face.png" "$work/run/textures/"
+(cd "$work/run" && "$prefix/bin/vellumark" -q --copy-textures figure.ac -o out/figure.pz3) ||
+  fail "the installed converter failed"
+for file in figure.mtl figure.obj figure.pz3 face.png; do
+  [ -s "$work/run/out/$file" ] || fail "out/$file was not written"
+done
+cmp -s "$work/run/out/figure.obj" "$source_dir/tests/cli/expected/figure.obj" || fail "figure.obj differs"
+
+# 2. The manual page mentions every option of --help.
+help=$("$prefix/bin/vellumark" --help)
+options=$(printf '%s\n' "$help" | grep -E '^  -' | grep -oE -- '(^|[ ,])--?[a-z][a-z-]*' | tr -d ' ,' | sort -u)
+[ -n "$options" ] || fail "no options found in --help"
+manual=$prefix/share/man/man1/vellumark.1
+for option in $options; do
+  escaped=${option//-/\\-}
+  grep -qF -- "$escaped" "$manual" || fail "the manual page does not mention $option"
+done
+if command -v groff >/dev/null; then
+  groff -man -Tutf8 -ww -z "$manual" 2>"$work/groff.log" || fail "groff: $(cat "$work/groff.log")"
+  [ ! -s "$work/groff.log" ] || fail "groff: $(cat "$work/groff.log")"
+fi
+
+# 3. The completion offers the options.
+completion=$prefix/share/bash-completion/completions/vellumark
+offered=$(bash -c 'source "$1"; COMP_WORDS=(vellumark --co); COMP_CWORD=1; _vellumark; echo "${COMPREPLY[*]}"' \
+  _ "$completion")
+[ "$offered" = "--copy-textures" ] || fail "completion of --co gave: $offered"
+for option in $options; do
+  grep -qF -- "$option" "$completion" || fail "the completion does not know $option"
+done
+
+# 4. The Debian package installs the same under /usr.
+if command -v dpkg-deb >/dev/null && command -v cpack >/dev/null; then
+  (cd "$work" && cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$work/package" >/dev/null) ||
+    fail "cpack"
+  deb=$(ls "$work"/package/*.deb)
+  packaged=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sed 's|^\./usr/||' | sort)
+  [ "$packaged" = "$expected_files" ] || fail "packaged files:
+$packaged"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for runtime in libc6 libstdc++6; do
+    [[ $depends == *"$runtime"* ]] || fail "the package does not depend on $runtime: $depends"
+  done
+else
+  echo "dpkg-deb or cpack missing: the package is not checked"
+  [ "${CI:-}" != true ] || fail "dpkg-deb and cpack are needed under CI"
+fi
+echo "installed, run and packaged"

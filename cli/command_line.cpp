@@ -93,6 +93,10 @@ parsed_command_line parse_command_line(int argc, const char* const* argv, std::o
                            "path says, else beside the model)"));
     app.add_flag("--force", line.force,
                  described("With --copy-textures, replaces a different file of the same name"));
+#ifdef VELLUMARK_HAS_PREVIEW
+    app.add_flag("--preview", line.preview,
+                 described("After each export, draws the figure from its files into BASE.png beside them"));
+#endif
     app.add_flag("--silent", line.silent,
                  described("The export's silent flag: it shows no error messages (the exit status still "
                            "tells)"));

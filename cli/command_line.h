@@ -37,6 +37,8 @@ struct command_line {
     // --force: also over a different file of the same name.
     bool copy_textures = false;
     bool force = false;
+    // --preview: BASE.png, a picture of the figure, after each export.
+    bool preview = false;
     // --silent: the export's own silent flag.
     bool silent = false;
     // -q: no "Done." and no summary.

@@ -17,6 +17,9 @@
 #include "common/messages.h"
 #include "common/path_split.h"
 #include "plugin/export_driver.h"
+#ifdef VELLUMARK_HAS_PREVIEW
+#include "preview/preview.h"
+#endif
 #include "standin/standin_host.h"
 
 namespace vellumark::cli {
@@ -142,6 +145,20 @@ int convert_input(const command_line& line, const std::string& input, const std:
         for (const std::string& warning : bring_textures(textures_of_export(object), options)) {
             progress.print(stderr, warning + "\n");
         }
+#ifdef VELLUMARK_HAS_PREVIEW
+        // Drawn from the files just written, as vellumark-preview draws them.
+        if (line.preview && all_written) {
+            const preview::preview_result drawn =
+                preview::make_preview(base_path + ".pz3", base_path + ".png", preview::render_options{});
+            for (const std::string& warning : drawn.warnings) {
+                progress.print(stderr, "vellumark: warning: " + warning + "\n");
+            }
+            if (!drawn.ok) {
+                progress.print(stderr, "vellumark: preview: " + drawn.error + "\n");
+                return exit_export_failed;
+            }
+        }
+#endif
     }
     return walked && all_written && host.dialogs.empty() ? exit_ok : exit_export_failed;
 }

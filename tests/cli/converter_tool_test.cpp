@@ -216,6 +216,20 @@ TEST_F(converter_tool, an_export_without_a_mesh_says_so_and_a_batch_ends_with_to
     EXPECT_EQ(lines_of(one.out).size(), 2u);
 }
 
+// --preview draws the figure from the files just written, beside them.
+TEST_F(converter_tool, preview_writes_a_picture_beside_the_files)
+{
+    const converter_run run = run_converter(folder(), {"figure.ac", "-q", "--copy-textures", "--preview", "-o", "out/"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto png = read_file(folder() / "out" / "figure.png");
+    ASSERT_TRUE(png.has_value());
+    ASSERT_GT(png->size(), 24u);
+    EXPECT_EQ(png->substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    // 1024 x 1024 by default: the header's width and height.
+    EXPECT_EQ(png->substr(16, 8), std::string("\0\0\x04\0\0\0\x04\0", 8));
+}
+
 // Writing a large file on a terminal: the bar names the file and how many
 // megabytes of it are written, and its clock runs on from reading.
 TEST_F(converter_tool, the_bar_shows_the_bytes_written)
@@ -238,7 +252,7 @@ TEST_F(converter_tool, help_fits_80_columns_and_messages_say_whose_they_are)
         EXPECT_LE(line.size(), 80u) << line;
     }
     for (const char* option : {"--output", "--output-dir", "--object", "--list", "--copy-textures", "--force",
-                               "--silent", "--quiet", "--help", "--version"}) {
+                               "--preview", "--silent", "--quiet", "--help", "--version"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
 

@@ -11,10 +11,12 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 expected_files="bin/vellumark
+bin/vellumark-preview
 lib/vellumark/vellumark.so
 share/bash-completion/completions/vellumark
 share/doc/vellumark/LICENSE
 share/doc/vellumark/README.md
+share/man/man1/vellumark-preview.1
 share/man/man1/vellumark.1"
 
 # 1. Into a prefix.
@@ -36,6 +38,8 @@ for file in figure.mtl figure.obj figure.pz3 face.png; do
   [ -s "$work/run/out/$file" ] || fail "out/$file was not written"
 done
 cmp -s "$work/run/out/figure.obj" "$source_dir/tests/cli/expected/figure.obj" || fail "figure.obj differs"
+"$prefix/bin/vellumark-preview" "$work/run/out/figure.pz3" --size 64x64 || fail "the installed preview failed"
+[ -s "$work/run/out/figure.png" ] || fail "the preview wrote no image"
 
 # 2. The manual page mentions every option of --help.
 help=$("$prefix/bin/vellumark" --help)
@@ -47,8 +51,10 @@ for option in $options; do
   grep -qF -- "$escaped" "$manual" || fail "the manual page does not mention $option"
 done
 if command -v groff >/dev/null; then
-  groff -man -Tutf8 -ww -z "$manual" 2>"$work/groff.log" || fail "groff: $(cat "$work/groff.log")"
-  [ ! -s "$work/groff.log" ] || fail "groff: $(cat "$work/groff.log")"
+  for page in "$manual" "$prefix/share/man/man1/vellumark-preview.1"; do
+    groff -man -Tutf8 -ww -z "$page" 2>"$work/groff.log" || fail "groff: $(cat "$work/groff.log")"
+    [ ! -s "$work/groff.log" ] || fail "groff on $page: $(cat "$work/groff.log")"
+  done
 fi
 
 # 3. The completion offers the options.

@@ -1,0 +1,19 @@
+// Writes an image as a PNG file (through stb_image_write), replacing the
+// target only once every byte is written, as the exports do.
+#ifndef VELLUMARK_PREVIEW_PNG_FILE_H
+#define VELLUMARK_PREVIEW_PNG_FILE_H
+
+#include <string>
+
+#include "preview/figure_mesh.h"
+
+namespace vellumark::preview {
+
+// The PNG's bytes: the same image gives the same bytes.
+std::string encode_png(const image& picture);
+// False when the file could not be written; the target is then as it was.
+bool write_png(const std::string& path, const image& picture);
+
+}  // namespace vellumark::preview
+
+#endif

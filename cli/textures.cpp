@@ -38,19 +38,6 @@ std::optional<std::string> bytes_of(const std::string& path)
     return bytes;
 }
 
-bool write_replacing(const std::string& target, const std::string& bytes)
-{
-    replacing_file file(target);
-    if (!file.is_open()) {
-        return false;
-    }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size()) {
-        file.discard();
-        return false;
-    }
-    return file.commit();
-}
-
 // Where the texture may be: its path as the model gives it (from the
 // model's folder unless absolute; also with backslashes read as slashes),
 // then its bare name in the model's folder.
@@ -140,7 +127,7 @@ std::vector<std::string> bring_textures(const std::vector<texture_use>& textures
                 continue;
             }
         }
-        if (!write_replacing(beside, *bytes)) {
+        if (!replace_file_contents(beside, *bytes)) {
             warnings.push_back("vellumark: warning: could not copy texture " + quoted(texture.name) + " to " +
                                beside);
         }

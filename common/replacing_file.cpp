@@ -117,4 +117,17 @@ bool replacing_file::commit()
     return true;
 }
 
+bool replace_file_contents(const std::string& target, std::string_view bytes)
+{
+    replacing_file file(target);
+    if (!file.is_open()) {
+        return false;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size()) {
+        file.discard();
+        return false;
+    }
+    return file.commit();
+}
+
 }  // namespace vellumark

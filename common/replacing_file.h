@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace vellumark {
 
@@ -50,6 +51,10 @@ private:
     std::string temporary_;
     std::FILE* file_ = nullptr;
 };
+
+// Replaces `target` with `bytes` through a replacing_file; false when
+// anything failed, the target then being as it was.
+bool replace_file_contents(const std::string& target, std::string_view bytes);
 
 }  // namespace vellumark
 

@@ -2,8 +2,6 @@
 
 #include <stb/stb_image_write.h>
 
-#include <cstdio>
-
 #include "common/replacing_file.h"
 
 namespace vellumark::preview {
@@ -22,18 +20,7 @@ std::string encode_png(const image& picture)
 bool write_png(const std::string& path, const image& picture)
 {
     const std::string bytes = encode_png(picture);
-    if (bytes.empty()) {
-        return false;
-    }
-    replacing_file file(path);
-    if (!file.is_open()) {
-        return false;
-    }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size()) {
-        file.discard();
-        return false;
-    }
-    return file.commit();
+    return !bytes.empty() && replace_file_contents(path, bytes);
 }
 
 }  // namespace vellumark::preview

@@ -55,6 +55,20 @@ std::string texture_warning(const std::string& base)
     return "vellumark: warning: texture \"face.png\" is not beside " + base + ".pz3 (--copy-textures copies it)\n";
 }
 
+// The three files of `base` in `folder` are those that the reference script
+// wrote into tests/cli/expected/, byte for byte.
+void expect_expected_files(const fs::path& folder, const std::string& base)
+{
+    for (const char* extension : {".mtl", ".obj", ".pz3"}) {
+        const std::string name = base + extension;
+        const auto expected = read_file(expected_dir() / name);
+        ASSERT_TRUE(expected.has_value()) << name;
+        const auto written = read_file(folder / name);
+        ASSERT_TRUE(written.has_value()) << name << " was not written";
+        EXPECT_TRUE(*written == *expected) << name << " differs from tests/cli/expected/" << name;
+    }
+}
+
 // A folder with a copy of the sample in it, as `figure.ac`.
 class converter_test : public ::testing::Test {
 protected:
@@ -76,13 +90,7 @@ TEST_F(converter_test, converts_the_sample_to_the_expected_files)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Done.\n" + sample_summary("figure.ac", "out/figure"));
     EXPECT_EQ(run.err, texture_warning("out/figure"));
-    for (const char* name : {"figure.mtl", "figure.obj", "figure.pz3"}) {
-        const auto expected = read_file(expected_dir() / name);
-        ASSERT_TRUE(expected.has_value()) << name;
-        const auto written = read_file(folder() / "out" / name);
-        ASSERT_TRUE(written.has_value()) << name << " was not written";
-        EXPECT_TRUE(*written == *expected) << name << " differs from tests/cli/expected/" << name;
-    }
+    expect_expected_files(folder() / "out", "figure");
     EXPECT_EQ(files_in(folder()), with(three_files("out/figure"), {"figure.ac"}));
 
     // Again over the files of the first run: they are replaced, and that
@@ -104,13 +112,7 @@ TEST_F(converter_test, converts_the_fidelity_model_to_the_expected_files)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Done.\nfidelity.ac: 4 actors (1 null), 3 meshes, 5 materials, 8 triangles; wrote "
                        "out/fidelity.mtl, out/fidelity.obj, out/fidelity.pz3\n");
-    for (const char* name : {"fidelity.mtl", "fidelity.obj", "fidelity.pz3"}) {
-        const auto expected = read_file(expected_dir() / name);
-        ASSERT_TRUE(expected.has_value()) << name;
-        const auto written = read_file(folder() / "out" / name);
-        ASSERT_TRUE(written.has_value()) << name << " was not written";
-        EXPECT_TRUE(*written == *expected) << name << " differs from tests/cli/expected/" << name;
-    }
+    expect_expected_files(folder() / "out", "fidelity");
 }
 
 TEST_F(converter_test, output_file_loses_its_extension_by_the_path_rule)

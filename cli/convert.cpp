@@ -124,7 +124,8 @@ int convert_input(const command_line& line, const std::string& input, const std:
         all_written = all_written && written[i];
     }
     if (walked) {
-        const std::optional<export_counts> counts = count_export(object);
+        std::vector<texture_use> textures;
+        const std::optional<export_counts> counts = count_export(object, &textures);
         if (counts && !line.quiet) {
             progress.print(stdout, format_summary(label, *counts, targets.files(), written) + "\n");
         }
@@ -142,7 +143,7 @@ int convert_input(const command_line& line, const std::string& input, const std:
         options.base_path = base_path;
         options.copy = line.copy_textures;
         options.force = line.force;
-        for (const std::string& warning : bring_textures(textures_of_export(object), options)) {
+        for (const std::string& warning : bring_textures(textures, options)) {
             progress.print(stderr, warning + "\n");
         }
 #ifdef VELLUMARK_HAS_PREVIEW

@@ -13,7 +13,6 @@
 #include "common/path_split.h"
 #include "common/replacing_file.h"
 #include "scene/name_registry.h"
-#include "scene/object_walk.h"
 #include "scene/records.h"
 
 namespace vellumark::cli {
@@ -64,14 +63,9 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 }  // namespace
 
-std::vector<texture_use> textures_of_export(host_object* object)
+std::vector<texture_use> textures_of_scene(const export_scene& scene)
 {
-    export_scene scene;
-    std::int32_t actor_counter = 0;
     std::vector<texture_use> textures;
-    if (object == nullptr || !collect_actors(object, scene, -1, -1, actor_counter)) {
-        return textures;
-    }
     std::set<std::string> seen;
     for (const geometry_record* geometry = scene.geometries; geometry != nullptr; geometry = geometry->next) {
         const material_record* material = geometry->material;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/ac3d_host.h"
+#include "scene/records.h"
 
 namespace vellumark::cli {
 
@@ -23,9 +24,9 @@ struct texture_use {
     std::string path;
 };
 
-// Each texture that an export of `object` names, once, in the order of the
-// export's material list.
-std::vector<texture_use> textures_of_export(host_object* object);
+// Each texture that an export's walk named, once, in the order of its
+// geometries.
+std::vector<texture_use> textures_of_scene(const export_scene& scene);
 
 struct texture_options {
     // The folder of the model, where relative texture paths start ("" for

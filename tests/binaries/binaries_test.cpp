@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -30,6 +31,9 @@ const std::string linux_plugin = VELLUMARK_PLUGIN;
 const std::string converter = VELLUMARK_CONVERTER;
 const fs::path mingw_dir = VELLUMARK_MINGW_DIR;
 const fs::path wine_prefix = VELLUMARK_WINE_PREFIX;
+// The emulated i386 machine (tests/binaries/emulated/), for a machine whose
+// kernel runs no 32-bit code.
+const fs::path emulated_machine = VELLUMARK_EMULATED_MACHINE;
 const fs::path source_dir = VELLUMARK_SOURCE_DIR;
 
 // The modeller's functions that the plug-in calls, and nothing else.
@@ -305,28 +309,143 @@ std::string wine_probe()
         }                                                                                                         \
     } while (false)
 
-// Whether Wine can run ac3d.exe here; skips when it cannot (a machine whose
-// kernel runs no 32-bit x86 code, or Wine missing on a developer's machine),
-// fails when Wine is missing under CI.
+// How ac3d.exe runs under Wine: natively, or in the emulated i386 machine
+// where this machine's kernel runs no 32-bit code ("Exec format error", and
+// nothing else, sends it there) or where VELLUMARK_EMULATED_I386=1 asks for
+// that path.
+enum class wine_route { native, emulated };
+
+wine_route route_of_wine(const std::string& probe)
+{
+    const char* forced = std::getenv("VELLUMARK_EMULATED_I386");
+    if (forced != nullptr && std::string(forced) == "1") {
+        return wine_route::emulated;
+    }
+    return probe.find("Exec format error") != std::string::npos ? wine_route::emulated : wine_route::native;
+}
+
+const char* route_name(wine_route route)
+{
+    return route == wine_route::native ? "natively" : "in the emulated i386 machine (qemu)";
+}
+
+// Whether Wine can run ac3d.exe here, one way or the other; skips when it
+// cannot (Wine missing on a developer's machine, or neither path ready),
+// fails when a path that should be ready is not, under CI.
 #define REQUIRE_WINE()                                                                                      \
     do {                                                                                                    \
-        if (!fs::exists(wine_prefix / "system.reg")) {                                                      \
-            const std::string probe = wine_probe();                                                         \
-            if (probe.find("Exec format error") != std::string::npos) {                                     \
-                GTEST_SKIP() << "this machine cannot run 32-bit x86 programs, so Wine cannot run ac3d.exe"; \
+        const std::string probe = wine_probe();                                                             \
+        if (route_of_wine(probe) == wine_route::emulated) {                                                 \
+            if (!fs::exists(emulated_machine / "ready")) {                                                  \
+                if (in_ci()) {                                                                              \
+                    FAIL() << "the emulated i386 machine is not ready in " << emulated_machine             \
+                           << " (see binaries.emulated_machine)";                                           \
+                }                                                                                           \
+                GTEST_SKIP() << "this machine runs no 32-bit code and the emulated i386 machine is not "   \
+                                "ready (debootstrap and qemu-system-x86 missing?)";                         \
             }                                                                                               \
+        } else if (!fs::exists(wine_prefix / "system.reg")) {                                               \
             if (in_ci()) {                                                                                  \
                 FAIL() << "no Wine prefix in " << wine_prefix << " (wine --version: " << probe << ")";     \
             }                                                                                               \
             GTEST_SKIP() << "Wine is not ready (wine --version: " << probe << ")";                         \
         }                                                                                                   \
+        std::printf("windows_plugin: ac3d.exe runs under Wine %s\n", route_name(route_of_wine(probe)));   \
     } while (false)
+
+// The host's path of a Wine path on drive Z (the host's root), if it is one.
+std::optional<fs::path> host_path_of(const std::string& argument)
+{
+    if (argument.rfind("Z:\\", 0) != 0) {
+        return std::nullopt;
+    }
+    std::string path = argument.substr(2);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return fs::path(path);
+}
+
+// The same run in the emulated machine: the files it needs (ac3d.exe, the
+// DLL, the models that the arguments name, the working folder and the test
+// folders on the prefix's drive C) go there at the same paths, Wine gets a
+// prefix where the test's would be, and the working folder and those test
+// folders come back. Every path, and so every byte of the output, is as in
+// a native run.
+process_result run_in_emulated_machine(const std::vector<std::string>& arguments, const fs::path& working_dir)
+{
+    process_result result;
+    scratch_dir io;
+    std::vector<std::string> carried;
+    std::vector<std::string> checked;
+    auto carry = [&](const fs::path& path) {
+        const std::string relative = fs::absolute(path).string().substr(1);
+        if (std::find(carried.begin(), carried.end(), relative) == carried.end()) {
+            carried.push_back(relative);
+            if (fs::is_regular_file(path)) {
+                checked.push_back(fs::absolute(path).string());
+            }
+        }
+    };
+    carry(working_dir);
+    for (const std::string& argument : arguments) {
+        if (const auto path = host_path_of(argument); path && fs::is_regular_file(*path)) {
+            carry(*path);
+        } else if (fs::is_regular_file(argument)) {
+            carry(argument);
+        }
+    }
+    if (fs::is_directory(wine_prefix / "drive_c")) {
+        for (const auto& entry : fs::directory_iterator(wine_prefix / "drive_c")) {
+            if (entry.path().filename().string().rfind("vellumark test", 0) == 0) {
+                carry(entry.path());
+            }
+        }
+    }
+    std::vector<std::string> pack = {"tar", "-c", "-f", (io.path() / "files.tar").string(), "-C", "/"};
+    pack.insert(pack.end(), carried.begin(), carried.end());
+    const process_result packed = run_process(pack);
+    if (packed.exit_code != 0) {
+        result.errors = "tar: " + packed.errors;
+        return result;
+    }
+    std::vector<std::string> sums = {"sha256sum"};
+    sums.insert(sums.end(), checked.begin(), checked.end());
+    write_file(io.path() / "files.sha256", run_process(sums).output);
+    std::string listed;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {  // without "wine" itself
+        listed += arguments[i] + "\n";
+    }
+    write_file(io.path() / "arguments", listed);
+    write_file(io.path() / "where", "prefix=" + fs::absolute(wine_prefix).string() + "\nfolder=" +
+                                        fs::absolute(working_dir).string() + "\n");
+    fs::copy_file(source_dir / "tests" / "binaries" / "emulated" / "job.sh", io.path() / "job.sh");
+    const process_result machine = run_process(
+        {"bash", (source_dir / "tests" / "binaries" / "emulated" / "run_machine.sh").string(), emulated_machine.string(),
+         io.path().string()});
+    const auto status = read_file(io.path() / "wine.status");
+    if (!status) {
+        result.errors = "the emulated machine did not run ac3d.exe: " + machine.output + machine.errors +
+                        read_file(io.path() / "job.log").value_or("");
+        return result;
+    }
+    const process_result unpacked = run_process({"tar", "-x", "-C", "/", "-f", (io.path() / "back.tar").string()});
+    if (unpacked.exit_code != 0) {
+        result.errors = "tar: " + unpacked.errors;
+        return result;
+    }
+    result.exit_code = std::atoi(status->c_str());
+    result.output = read_file(io.path() / "stdout").value_or("");
+    result.errors = read_file(io.path() / "stderr").value_or("");
+    return result;
+}
 
 process_result run_under_wine(const std::vector<std::string>& steps, const fs::path& working_dir)
 {
     std::vector<std::string> arguments{"wine", (mingw_dir / "ac3d.exe").string(),
                                        wine_path(mingw_dir / "vellumark.dll")};
     arguments.insert(arguments.end(), steps.begin(), steps.end());
+    if (route_of_wine(wine_probe()) == wine_route::emulated) {
+        return run_in_emulated_machine(arguments, working_dir);
+    }
     return run_process(arguments, working_dir,
                        {{"WINEPREFIX", wine_prefix.string()}, {"WINEDEBUG", "-all"},
                         {"WINEDLLOVERRIDES", "mscoree,mshtml="}, {"DISPLAY", ""}});

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <utility>
 
 #include "common/path_split.h"
 
@@ -160,6 +161,16 @@ void interruption_guard::gone(const std::string& temporary)
     snapshot next = current_;
     std::erase_if(next.temporaries, [&](const auto& entry) { return entry.first == temporary; });
     publish(std::move(next));
+}
+
+void interruption_guard::failed(const std::string& target, int error)
+{
+    write_failures_.push_back({target, error});
+}
+
+std::vector<interruption_guard::write_failure> interruption_guard::take_write_failures()
+{
+    return std::exchange(write_failures_, {});
 }
 
 }  // namespace vellumark::cli

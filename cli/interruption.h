@@ -50,6 +50,15 @@ public:
 
     void created(const std::string& temporary, const std::string& target) override;
     void gone(const std::string& temporary) override;
+    void failed(const std::string& target, int error) override;
+
+    // A file that could not replace its target, and the system's reason.
+    struct write_failure {
+        std::string target;
+        int error = 0;
+    };
+    // The failures heard of since the last call, oldest first.
+    std::vector<write_failure> take_write_failures();
 
     // What the handler acts on; immutable once published.
     struct snapshot {
@@ -75,6 +84,7 @@ private:
     // or the progress bar may still be reading an earlier one.
     std::deque<std::unique_ptr<const snapshot>> published_;
     unsigned backups_made_ = 0;
+    std::vector<write_failure> write_failures_;
 };
 
 }  // namespace vellumark::cli

@@ -27,6 +27,9 @@ public:
     virtual bool finish() = 0;
     // Whether a write has failed so far (later blocks are then dropped).
     virtual bool failed() = 0;
+    // The system's error number of the first write that failed; 0 when none
+    // failed, or when the system gave none.
+    virtual int error() = 0;
 };
 
 // Makes the sink of one file (which stays the caller's), for blocks of

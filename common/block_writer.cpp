@@ -2,6 +2,8 @@
 
 #include "common/threads.h"
 
+#include <cerrno>
+
 #ifdef VELLUMARK_HAS_THREADS
 #include <condition_variable>
 #include <mutex>
@@ -58,6 +60,12 @@ public:
         return failed_;
     }
 
+    int error() override
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return error_;
+    }
+
 private:
     void run()
     {
@@ -72,7 +80,11 @@ private:
             const bool skip = failed_;
             lock.unlock();
             const bool written = skip || std::fwrite(data, 1, size, file_) == size;
+            const int write_error = written ? 0 : errno;
             lock.lock();
+            if (!written && !failed_) {
+                error_ = write_error;
+            }
             failed_ = failed_ || !written;
             spare_ = std::move(pending_);
             changed_.notify_all();
@@ -86,6 +98,7 @@ private:
     std::unique_ptr<char[]> pending_;  // the block being written, if any
     std::size_t pending_size_ = 0;
     bool failed_ = false;
+    int error_ = 0;
     bool stopping_ = false;
     std::thread thread_;
 };

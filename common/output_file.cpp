@@ -1,5 +1,6 @@
 #include "common/output_file.h"
 
+#include <cerrno>
 #include <cstring>
 #include <exception>
 
@@ -39,8 +40,14 @@ void output_file::write_buffer()
     if (sink_ != nullptr) {
         sink_->submit(buffer_, allowed);
         failed_ = sink_->failed() || allowed < used_;
+    } else if (std::fwrite(buffer_.get(), 1, allowed, file_.stream()) != allowed) {
+        failed_ = true;
+        file_.note_error(errno);
     } else {
-        failed_ = std::fwrite(buffer_.get(), 1, allowed, file_.stream()) != allowed || allowed < used_;
+        failed_ = allowed < used_;
+    }
+    if (allowed < used_) {
+        file_.note_error(ENOSPC);
     }
 }
 
@@ -73,6 +80,9 @@ bool output_file::write_rest()
     used_ = 0;
     if (sink_ != nullptr) {
         failed_ = !sink_->finish() || failed_;
+        if (failed_) {
+            file_.note_error(sink_->error());
+        }
         sink_.reset();
     }
     return !failed_;
@@ -150,8 +160,11 @@ bool output_file::commit()
     }
     write_rest();
     open_ = false;
-    if (failed_ || !file_.commit()) {
-        file_.discard();
+    if (failed_) {
+        file_.give_up();
+        return false;
+    }
+    if (!file_.commit()) {
         return false;
     }
     committed_ = true;

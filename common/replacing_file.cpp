@@ -1,6 +1,7 @@
 #include "common/replacing_file.h"
 
 #include <atomic>
+#include <cerrno>
 
 #include "common/path_split.h"
 
@@ -70,12 +71,21 @@ replacing_file::replacing_file(std::string target) : target_(std::move(target))
             observer->created(temporary_, target_);
         }
         file_ = create_exclusive(temporary_);
-        if (file_ == nullptr && observer != nullptr) {
-            observer->gone(temporary_);
+        if (file_ == nullptr) {
+            note_error(errno);
+            if (observer != nullptr) {
+                observer->gone(temporary_);
+            }
+            // Only a name already taken is worth another name.
+            if (error_ != EEXIST) {
+                break;
+            }
+            error_ = 0;
         }
     }
     if (file_ == nullptr) {
         temporary_.clear();
+        give_up();
         return;
     }
     std::setvbuf(file_, nullptr, _IONBF, 0);
@@ -98,15 +108,34 @@ void replacing_file::discard()
     }
 }
 
+void replacing_file::note_error(int error)
+{
+    if (error_ == 0) {
+        error_ = error;
+    }
+}
+
+void replacing_file::give_up()
+{
+    discard();
+    if (observer != nullptr) {
+        observer->failed(target_, error_ != 0 ? error_ : EIO);
+    }
+}
+
 bool replacing_file::commit()
 {
     if (file_ == nullptr) {
         return false;
     }
     const bool closed = std::fclose(file_) == 0;
+    if (!closed) {
+        note_error(errno);
+    }
     file_ = nullptr;
     if (!closed || !replace_file(temporary_, target_)) {
-        discard();
+        note_error(errno);
+        give_up();
         return false;
     }
     // Told after the rename: until then an interruption removes it.
@@ -124,7 +153,8 @@ bool replace_file_contents(const std::string& target, std::string_view bytes)
         return false;
     }
     if (std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size()) {
-        file.discard();
+        file.note_error(errno);
+        file.give_up();
         return false;
     }
     return file.commit();

@@ -24,6 +24,10 @@ public:
     virtual ~temporary_file_observer() = default;
     virtual void created(const std::string& temporary, const std::string& target) = 0;
     virtual void gone(const std::string& temporary) = 0;
+    // Told when a file could not replace its target, with the system's error
+    // number for what failed (creating, writing, closing or renaming the
+    // temporary file), in the thread that commits the file.
+    virtual void failed(const std::string& /*target*/, int /*error*/) {}
 };
 void set_temporary_file_observer(temporary_file_observer* observer);
 
@@ -46,10 +50,21 @@ public:
     // Closes and removes the temporary file; the target stays as it was.
     void discard();
 
+    // Keeps the system's error number of a write to the file that failed
+    // (the first one kept), for the observer to hear of when the file is
+    // given up.
+    void note_error(int error);
+    // Removes the temporary file as discard() does, and tells the observer
+    // that the target could not be replaced, and why.
+    void give_up();
+    // The first error number kept; 0 when none.
+    int error() const { return error_; }
+
 private:
     std::string target_;
     std::string temporary_;
     std::FILE* file_ = nullptr;
+    int error_ = 0;
 };
 
 // Replaces `target` with `bytes` through a replacing_file; false when

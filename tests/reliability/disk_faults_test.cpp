@@ -486,10 +486,14 @@ TEST_P(converter_disk_fault_test, ReportsExitsOneAndKeepsEarlierFiles)
     const std::vector<const char*> failing = fault == converter_fault::target_is_a_folder
                                                  ? std::vector<const char*>{".obj"}
                                                  : std::vector<const char*>{".mtl", ".obj", ".pz3"};
+    // Each message of the export is followed by the system's reason.
+    static const char* const reasons[] = {"No space left on device", "Read-only file system", "Is a directory",
+                                          "Not a directory"};
     std::string expected_err;
     if (!silent) {
         for (const char* extension : failing) {
             expected_err += "vellumark: " + failure_text(base, extension) + "\n";
+            expected_err += "vellumark: " + base + extension + ": " + reasons[static_cast<int>(fault)] + "\n";
         }
     }
     EXPECT_EQ(result.err, expected_err);

@@ -4,6 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "common/path_split.h"
+
 namespace vellumark::cli {
 namespace {
 
@@ -85,17 +87,19 @@ parsed_command_line parse_command_line(int argc, const char* const* argv, std::o
                        described("Exports the first object named NAME (depth first, in file order) instead of "
                                  "the whole model; --list shows the names"))
             ->type_name("NAME");
-    app.add_flag("-l,--list", line.list,
+    auto* list_option = app.add_flag("-l,--list", line.list,
                  described("Prints each input's object tree and the actor, meshes and materials that the export "
                            "makes of it; writes no file"));
-    app.add_flag("--copy-textures", line.copy_textures,
+    auto* copy_option = app.add_flag("--copy-textures", line.copy_textures,
                  described("Copies the textures that the files name beside them (found as the model's texture "
                            "path says, else beside the model)"));
-    app.add_flag("--force", line.force,
+    auto* force_option = app.add_flag("--force", line.force,
                  described("With --copy-textures, replaces a different file of the same name"));
+    CLI::Option* preview_option = nullptr;
 #ifdef VELLUMARK_HAS_PREVIEW
-    app.add_flag("--preview", line.preview,
-                 described("After each export, draws the figure from its files into BASE.png beside them"));
+    preview_option = app.add_flag("--preview", line.preview,
+                                  described("After each export, draws the figure from its files into "
+                                            "BASE.preview.png beside them"));
 #endif
     app.add_flag("--silent", line.silent,
                  described("The export's silent flag: it shows no error messages (the exit status still "
@@ -113,8 +117,19 @@ parsed_command_line parse_command_line(int argc, const char* const* argv, std::o
 
     try {
         app.parse(argc, argv);
-        if (output_option->count() > 0 && line.inputs.size() > 1) {
-            throw CLI::ValidationError("--output", "takes a single input; use --output-dir for several");
+        // Options that would do nothing are refused rather than ignored: the
+        // user expects something of each.
+        if (list_option->count() > 0) {
+            for (const CLI::Option* idle :
+                 std::initializer_list<const CLI::Option*>{output_option, output_dir_option, copy_option,
+                                                           force_option, preview_option}) {
+                if (idle != nullptr && idle->count() > 0) {
+                    throw CLI::ValidationError(idle->get_name(), "does nothing with --list, which writes no file");
+                }
+            }
+        }
+        if (force_option->count() > 0 && copy_option->count() == 0) {
+            throw CLI::ValidationError("--force", "replaces only textures that --copy-textures brings; give both");
         }
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
@@ -126,11 +141,22 @@ parsed_command_line parse_command_line(int argc, const char* const* argv, std::o
             << "vellumark: run with --help for more information\n";
         return {std::nullopt, exit_usage};
     }
+    auto usage_error = [&err](const std::string& message) {
+        err << "vellumark: " << message << "\n"
+            << "vellumark: run with --help for more information\n";
+        return parsed_command_line{std::nullopt, exit_usage};
+    };
     if (output_option->count() > 0) {
         // A folder, as a save dialog would take it: the files go into it.
         const bool names_folder = !output.empty() && (output.back() == '/' || output.back() == '\\');
         if (names_folder || is_folder(output)) {
             line.output_dir = output;
+        } else if (line.inputs.size() > 1) {
+            return usage_error("--output: takes a single input; use --output-dir for several");
+        } else if (split_path(output).file_name.empty()) {
+            // "" or ".pz3" would make hidden files named only ".mtl", ".obj"
+            // and ".pz3".
+            return usage_error("--output: \"" + output + "\" names no file before its extension");
         } else {
             line.output = output;
         }

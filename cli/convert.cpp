@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
@@ -50,12 +51,48 @@ std::string folder_of(const std::string& path)
     return parts.drive + parts.directory;
 }
 
+// "vellumark: FILE: the system's reason" for each file that could not be
+// written since the last call.
+void report_write_failures(interruption_guard& guard, progress_bar& progress)
+{
+    for (const interruption_guard::write_failure& failure : guard.take_write_failures()) {
+        progress.print(stderr, "vellumark: " + failure.target + ": " + std::strerror(failure.error) + "\n");
+    }
+}
+
+// A message when a file of this input would land on a texture that its
+// scene or an earlier input's names, or a texture that it brings on a file
+// of the run; nullopt when nothing collides.
+std::optional<std::string> find_texture_clash(const command_line& line, const std::string& base_path,
+                                              const std::vector<texture_use>& textures, const run_files& run)
+{
+    const std::string folder = folder_of(base_path);
+    std::set<std::string> named;
+    for (const texture_use& texture : textures) {
+        const std::string beside = folder + texture.name;
+        const std::string key = comparable_path(beside);
+        named.insert(key);
+        if (line.copy_textures && run.targets.count(key) != 0) {
+            return "the texture \"" + texture.name + "\" would be copied over " + beside +
+                   ", a file that this run writes; choose other names with -o or -d";
+        }
+    }
+    for (const std::string& file : written_files(line, base_path)) {
+        const std::string key = comparable_path(file);
+        if (named.count(key) != 0 || run.textures.count(key) != 0) {
+            return file + " is a texture that the scene names; it is not written over (choose another name with "
+                          "-o or -d)";
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string input_label(const std::string& input) { return input == standard_input ? standard_input_label : input; }
 
 int convert_input(const command_line& line, const std::string& input, const std::string& base_path,
-                  progress_bar& progress, interruption_guard& guard)
+                  run_files& run, progress_bar& progress, interruption_guard& guard)
 {
     const std::string label = input_label(input);
     standin::host host;
@@ -84,13 +121,32 @@ int convert_input(const command_line& line, const std::string& input, const std:
     }
     if (line.list) {
         progress.end();
-        progress.print(stdout, list_model(object, label));
+        // Several trees: each under its file's name.
+        const std::string heading = line.inputs.size() > 1 ? label + ":\n" : std::string();
+        progress.print(stdout, heading + list_model(object, label));
         return exit_ok;
     }
 
+    // What the export will hold and the textures that it names, from the
+    // export's own walk, before anything is written: no file of the
+    // converter's may land on a texture.
+    std::vector<texture_use> textures;
+    const std::optional<export_counts> counts = count_export(object, &textures);
+    if (const auto clash = find_texture_clash(line, base_path, textures, run)) {
+        progress.print(stderr, "vellumark: " + *clash + "\n");
+        return exit_usage;
+    }
+    for (const texture_use& texture : textures) {
+        run.textures.insert(comparable_path(folder_of(base_path) + texture.name));
+    }
+
     // What the modeller shows in its dialogs goes to standard error, what it
-    // shows on its status line to standard output.
-    host.on_dialog = [&progress](const std::string& text) { progress.print(stderr, "vellumark: " + text + "\n"); };
+    // shows on its status line to standard output. A file that could not be
+    // written is followed by the system's reason.
+    host.on_dialog = [&progress, &guard](const std::string& text) {
+        progress.print(stderr, "vellumark: " + text + "\n");
+        report_write_failures(guard, progress);
+    };
     host.on_display = [&progress, &line](const std::string& text) {
         if (!line.quiet) {
             progress.print(stdout, text + "\n");
@@ -106,38 +162,34 @@ int convert_input(const command_line& line, const std::string& input, const std:
     }
 
     const target_snapshot targets(base_path);
+    guard.take_write_failures();
     guard.guard_targets(targets.files());
     progress.begin_writing(targets, [&guard] { return guard.current_temporary(); });
     poser_export(line.silent ? 1 : 0, base_path.c_str(), reinterpret_cast<intptr_t>(object));
     guard.forget_targets();
     progress.end();
+    // A silent export shows no message, and so no reason either.
+    guard.take_write_failures();
 
     // "Done." comes only from an export that got past the walk.
     bool walked = false;
     for (const std::string& text : host.displays) {
         walked = walked || text == done_message;
     }
-    std::array<bool, 3> written{};
+    std::vector<std::string> files(targets.files().begin(), targets.files().end());
+    std::vector<bool> written;
     bool all_written = true;
-    for (std::size_t i = 0; i < written.size(); ++i) {
-        written[i] = targets.replaced(i);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        written.push_back(targets.replaced(i));
         all_written = all_written && written[i];
     }
-    if (walked) {
-        std::vector<texture_use> textures;
-        const std::optional<export_counts> counts = count_export(object, &textures);
-        if (counts && !line.quiet) {
-            progress.print(stdout, format_summary(label, *counts, targets.files(), written) + "\n");
-        }
-        if (counts && counts->meshes == 0) {
-            progress.print(stderr, "vellumark: warning: " + label +
-                                       ": no object becomes a mesh; the scene has no geometry\n");
-        }
-        // The textures belong beside the scene that names them: only when
-        // it was written.
-        if (!written[2]) {
-            return exit_export_failed;
-        }
+    if (!walked) {
+        return exit_export_failed;
+    }
+    bool previewed = true;
+    // The textures belong beside the scene that names them: only when it
+    // was written.
+    if (written[2]) {
         texture_options options;
         options.model_folder = input == standard_input ? std::string() : folder_of(input);
         options.base_path = base_path;
@@ -146,22 +198,36 @@ int convert_input(const command_line& line, const std::string& input, const std:
         for (const std::string& warning : bring_textures(textures, options)) {
             progress.print(stderr, warning + "\n");
         }
+        report_write_failures(guard, progress);
 #ifdef VELLUMARK_HAS_PREVIEW
         // Drawn from the files just written, as vellumark-preview draws them.
         if (line.preview && all_written) {
+            const std::string picture = preview_file(base_path);
             const preview::preview_result drawn =
-                preview::make_preview(base_path + ".pz3", base_path + ".png", preview::render_options{});
+                preview::make_preview(base_path + ".pz3", picture, preview::render_options{});
             for (const std::string& warning : drawn.warnings) {
                 progress.print(stderr, "vellumark: warning: " + warning + "\n");
             }
             if (!drawn.ok) {
                 progress.print(stderr, "vellumark: preview: " + drawn.error + "\n");
-                return exit_export_failed;
+                report_write_failures(guard, progress);
+                previewed = false;
             }
+            files.push_back(picture);
+            written.push_back(drawn.ok);
         }
 #endif
     }
-    return walked && all_written && host.dialogs.empty() ? exit_ok : exit_export_failed;
+    if (counts && !line.quiet) {
+        progress.print(stdout, format_summary(label, *counts, files, written) + "\n");
+    }
+    if (counts && counts->meshes == 0) {
+        progress.print(stderr, "vellumark: warning: " + label +
+                                   ": no object becomes a mesh; the scene has no geometry\n");
+    } else if (const auto empty = counts ? empty_mesh_warning(label, *counts) : std::nullopt) {
+        progress.print(stderr, "vellumark: warning: " + *empty + "\n");
+    }
+    return all_written && previewed && host.dialogs.empty() ? exit_ok : exit_export_failed;
 }
 
 }  // namespace vellumark::cli

@@ -14,16 +14,32 @@ std::string counted(std::size_t count, const char* singular, const char* plural)
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
 
-std::string joined(const std::array<std::string, 3>& files, const std::array<bool, 3>& written, bool which)
+// Names in a list: "a, b, c", and "a, b, c and d" from four on.
+std::string listed(const std::vector<std::string>& names)
 {
     std::string list;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (written[i] == which) {
-            list += (list.empty() ? "" : ", ") + files[i];
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) {
+            list += i + 1 == names.size() && names.size() > 3 ? " and " : ", ";
         }
+        list += names[i];
     }
     return list;
 }
+
+std::string joined(const std::vector<std::string>& files, const std::vector<bool>& written, bool which)
+{
+    std::vector<std::string> chosen;
+    for (std::size_t i = 0; i < files.size() && i < written.size(); ++i) {
+        if (written[i] == which) {
+            chosen.push_back(files[i]);
+        }
+    }
+    return listed(chosen);
+}
+
+// How many empty meshes the warning names before "and N more".
+constexpr std::size_t named_empty_meshes = 5;
 
 }  // namespace
 
@@ -44,7 +60,11 @@ std::optional<export_counts> count_export(host_object* object, std::vector<textu
     }
     for (const geometry_record* geometry = scene.geometries; geometry != nullptr; geometry = geometry->next) {
         ++counts.meshes;
-        counts.triangles += geometry->object->triangle_count();
+        const std::size_t triangles = geometry->object->triangle_count();
+        counts.triangles += triangles;
+        if (triangles == 0 && geometry->actor != nullptr) {
+            counts.empty_meshes.push_back(geometry->actor->name);
+        }
     }
     for (const material_record* material = scene.materials; material != nullptr; material = material->next) {
         ++counts.materials;
@@ -61,7 +81,7 @@ std::string format_counts(const std::string& input, const export_counts& counts)
 }
 
 std::string format_summary(const std::string& input, const export_counts& counts,
-                           const std::array<std::string, 3>& files, const std::array<bool, 3>& written)
+                           const std::vector<std::string>& files, const std::vector<bool>& written)
 {
     std::string line = format_counts(input, counts);
     const std::string done = joined(files, written, true);
@@ -73,6 +93,23 @@ std::string format_summary(const std::string& input, const export_counts& counts
         line += "; not written: " + failed;
     }
     return line;
+}
+
+std::optional<std::string> empty_mesh_warning(const std::string& input, const export_counts& counts)
+{
+    const std::vector<std::string>& empty = counts.empty_meshes;
+    if (empty.empty()) {
+        return std::nullopt;
+    }
+    std::string names;
+    for (std::size_t i = 0; i < empty.size() && i < named_empty_meshes; ++i) {
+        names += (i == 0 ? "" : ", ") + empty[i];
+    }
+    if (empty.size() > named_empty_meshes) {
+        names += " and " + std::to_string(empty.size() - named_empty_meshes) + " more";
+    }
+    return input + ": " + (empty.size() == 1 ? "1 mesh actor has" : std::to_string(empty.size()) + " mesh actors have") +
+           " no triangles (their groups in the geometry are empty): " + names;
 }
 
 }  // namespace vellumark::cli

@@ -20,6 +20,9 @@ struct export_counts {
     std::size_t materials = 0;
     // Triangle surfaces of all meshes: the faces of the geometry file.
     std::size_t triangles = 0;
+    // The mesh actors whose objects have no triangle (lines, or surfaces
+    // that all fell away): their groups in the geometry file are empty.
+    std::vector<std::string> empty_meshes;
 };
 
 // What an export of `object` holds, found by the export's own walk over the
@@ -31,10 +34,14 @@ std::optional<export_counts> count_export(host_object* object, std::vector<textu
 std::string format_counts(const std::string& input, const export_counts& counts);
 
 // "INPUT: 7 actors (1 null), 6 meshes, 3 materials, 68 triangles; wrote A, B, C",
-// naming after "not written:" any of the three files that the export could
-// not write.
+// naming after "not written:" any of the files that could not be written.
+// The three files are listed with commas, a fourth (the preview) after "and".
 std::string format_summary(const std::string& input, const export_counts& counts,
-                           const std::array<std::string, 3>& files, const std::array<bool, 3>& written);
+                           const std::vector<std::string>& files, const std::vector<bool>& written);
+
+// "INPUT: 2 mesh actors have no triangles: a, b", naming the first few;
+// nullopt when every mesh has triangles.
+std::optional<std::string> empty_mesh_warning(const std::string& input, const export_counts& counts);
 
 }  // namespace vellumark::cli
 

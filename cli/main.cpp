@@ -58,11 +58,22 @@ int main(int argc, char** argv)
     if (!line.list) {
         std::optional<std::string> refusal = find_unwritable_target(line, base_paths);
         if (!refusal) {
-            refusal = find_target_clash(line.inputs, base_paths);
+            refusal = find_target_clash(line, base_paths);
         }
         if (refusal) {
             std::cerr << "vellumark: " << *refusal << "\n";
             return exit_usage;
+        }
+        if (const auto warning = base_name_warning(line)) {
+            std::cerr << "vellumark: warning: " << *warning << "\n";
+        }
+    }
+    run_files run;
+    if (!line.list) {
+        for (const std::string& base_path : base_paths) {
+            for (const std::string& file : written_files(line, base_path)) {
+                run.targets.insert(comparable_path(file));
+            }
         }
     }
 
@@ -72,7 +83,7 @@ int main(int argc, char** argv)
     int status = exit_ok;
     std::size_t failed = 0;
     for (std::size_t i = 0; i < line.inputs.size(); ++i) {
-        const int outcome = convert_input(line, line.inputs[i], base_paths[i], progress, guard);
+        const int outcome = convert_input(line, line.inputs[i], base_paths[i], run, progress, guard);
         failed += outcome == exit_ok ? 0 : 1;
         status = std::max(status, outcome);
     }

@@ -1,9 +1,11 @@
 #include "cli/model_listing.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "cli/export_summary.h"
+#include "plugin/export_driver.h"
 #include "scene/object_walk.h"
 #include "scene/records.h"
 #include "standin/standin_host.h"
@@ -11,8 +13,6 @@
 namespace vellumark::cli {
 namespace {
 
-// Lines longer than this are broken before the actor's part.
-constexpr std::size_t columns = 80;
 // Deeper levels are indented no further; the line says its depth instead.
 constexpr std::size_t deepest_indent = 20;
 
@@ -30,19 +30,31 @@ const char* kind_of(int type)
     }
 }
 
-// What the export makes of one object of type 0.
-std::string actor_part(const actor_record& actor, const geometry_record* geometry)
+// A material as the listing names it: its name, and its texture in
+// brackets.
+std::string material_part(const material_record& material)
 {
-    std::string text = "-> " + actor.name;
+    return material.texture_name.empty() ? material.name : material.name + " [" + material.texture_name + "]";
+}
+
+// What the export makes of one object of type 0: the actor's name when it
+// is not the object's own, its kind, its parent in the figure, and a mesh's
+// triangles and materials.
+std::string actor_part(const std::optional<std::string>& object_name, const actor_record& actor,
+                       const geometry_record* geometry)
+{
+    std::string text = object_name && *object_name == actor.name ? std::string() : "-> " + actor.name + " ";
+    text += geometry == nullptr ? "(null actor" : "(mesh actor";
+    text += ", parent " + (actor.parent != nullptr ? actor.parent->name : std::string("BODY"));
     if (geometry == nullptr) {
-        return text + " (null actor)";
+        return text + ")";
     }
     const std::size_t triangles = geometry->object->triangle_count();
-    text += " (mesh, " + std::to_string(triangles) + (triangles == 1 ? " triangle" : " triangles");
+    text += ", " + std::to_string(triangles) + (triangles == 1 ? " triangle" : " triangles");
     if (geometry->material != nullptr) {
-        text += "; " + geometry->material->name;
+        text += "; " + material_part(*geometry->material);
         for (const indexed_material& other : geometry->other_materials) {
-            text += ", " + other.material->name;
+            text += ", " + material_part(*other.material);
         }
     }
     return text + ")";
@@ -58,6 +70,10 @@ std::string list_model(host_object* root, const std::string& label)
     export_scene scene;
     std::int32_t actor_counter = 0;
     const bool walked = root != nullptr && collect_actors(root, scene, -1, -1, actor_counter);
+    if (walked) {
+        // Each actor's parent as the scene file names it.
+        link_actor_parents(scene);
+    }
 
     std::string text;
     actor_record* actor = walked ? scene.actors : nullptr;
@@ -81,22 +97,9 @@ std::string list_model(host_object* root, const std::string& label)
         line += object->name ? " \"" + *object->name + "\"" : std::string(" (unnamed)");
         if (object->type == object_type_poly && actor != nullptr) {
             const bool has_mesh = actor->is_null == 0 && geometry != nullptr;
-            const std::string part = actor_part(*actor, has_mesh ? geometry : nullptr);
-            const std::size_t indent = 2 * std::min(depth, deepest_indent);
-            if (line.size() + 1 + part.size() <= columns) {
-                line += " " + part;
-            } else {
-                // On a line of its own, and its materials on the next when
-                // they do not fit either.
-                const std::string arrow(indent + 4, ' ');
-                const std::size_t materials = part.find("; ");
-                if (arrow.size() + part.size() <= columns || materials == std::string::npos) {
-                    line += "\n" + arrow + part;
-                } else {
-                    line += "\n" + arrow + part.substr(0, materials + 1) + "\n" + std::string(indent + 6, ' ') +
-                            part.substr(materials + 2);
-                }
-            }
+            // One object a line, however long, so that a search by line
+            // finds the object with its actor.
+            line += " " + actor_part(object->name, *actor, has_mesh ? geometry : nullptr);
             if (has_mesh) {
                 geometry = geometry->next;
             }

@@ -1,6 +1,7 @@
-// `vellumark --list`: the object tree of a model, one object a line, and
-// what the export makes of each object, found by the export's own walk (so
-// the actor names are the export's, after the name rules and uniquing).
+// `vellumark --list`: the object tree of a model, one object a line (never
+// broken, so that a search by line finds it whole), and what the export
+// makes of each object, found by the export's own walk (so the actor names
+// are the export's, after the name rules and uniquing).
 #ifndef VELLUMARK_CLI_MODEL_LISTING_H
 #define VELLUMARK_CLI_MODEL_LISTING_H
 

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "common/path_split.h"
+#include "scene/name_registry.h"
 
 namespace vellumark::cli {
 namespace {
@@ -17,13 +18,6 @@ bool ends_with_separator(const std::string& path)
     return !path.empty() && (path.back() == '/' || path.back() == '\\');
 }
 
-// One spelling per file, so that a/../x.obj and x.obj compare equal.
-std::string comparable(const std::string& file)
-{
-    std::error_code error;
-    const std::filesystem::path canonical = std::filesystem::weakly_canonical(file, error);
-    return error ? std::filesystem::path(file).lexically_normal().string() : canonical.string();
-}
 
 // The system's folder of devices, processes or kernel objects that holds
 // `folder` (where /dev/stdin's files would go), if any.
@@ -46,6 +40,13 @@ std::optional<std::string> system_folder(const std::string& folder)
 
 }  // namespace
 
+std::string comparable_path(const std::string& file)
+{
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(file, error);
+    return error ? std::filesystem::path(file).lexically_normal().string() : canonical.string();
+}
+
 std::string base_path_for(const command_line& line, const std::string& input)
 {
     if (line.output) {
@@ -56,9 +57,24 @@ std::string base_path_for(const command_line& line, const std::string& input)
         if (!base.empty() && !ends_with_separator(base)) {
             base += '/';
         }
-        return base + (input == standard_input ? std::string("stdin") : split_path(input).file_name);
+        return base + (input == standard_input ? std::string("stdin") : replace_field_breaks(split_path(input).file_name));
     }
-    return strip_extension(input);
+    const path_parts parts = split_path(input);
+    return parts.drive + parts.directory + replace_field_breaks(parts.file_name);
+}
+
+std::optional<std::string> base_name_warning(const command_line& line)
+{
+    if (!line.output) {
+        return std::nullopt;
+    }
+    const std::string name = split_path(*line.output).file_name;
+    if (name.find_first_of(" \t") == std::string::npos) {
+        return std::nullopt;
+    }
+    return "the file name \"" + name +
+           "\" has a blank or a tab: readers that split lines at blanks (tinyobjloader among them) will not "
+           "find " + name + ".mtl named in " + name + ".obj, nor " + name + ".obj named in " + name + ".pz3";
 }
 
 std::array<std::string, 3> output_files(const std::string& base_path)
@@ -66,17 +82,29 @@ std::array<std::string, 3> output_files(const std::string& base_path)
     return {base_path + ".mtl", base_path + ".obj", base_path + ".pz3"};
 }
 
-std::optional<std::string> find_target_clash(const std::vector<std::string>& inputs,
-                                             const std::vector<std::string>& base_paths)
+std::string preview_file(const std::string& base_path) { return base_path + ".preview.png"; }
+
+std::vector<std::string> written_files(const command_line& line, const std::string& base_path)
 {
+    const std::array<std::string, 3> three = output_files(base_path);
+    std::vector<std::string> files(three.begin(), three.end());
+    if (line.preview) {
+        files.push_back(preview_file(base_path));
+    }
+    return files;
+}
+
+std::optional<std::string> find_target_clash(const command_line& line, const std::vector<std::string>& base_paths)
+{
+    const std::vector<std::string>& inputs = line.inputs;
     std::map<std::string, std::size_t> owners;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        owners.emplace(comparable(inputs[i]), i);
+        owners.emplace(comparable_path(inputs[i]), i);
     }
     std::map<std::string, std::size_t> written_by;
     for (std::size_t i = 0; i < base_paths.size(); ++i) {
-        for (const std::string& file : output_files(base_paths[i])) {
-            const std::string key = comparable(file);
+        for (const std::string& file : written_files(line, base_paths[i])) {
+            const std::string key = comparable_path(file);
             if (auto input = owners.find(key); input != owners.end()) {
                 return file + " would overwrite the input " + inputs[input->second];
             }

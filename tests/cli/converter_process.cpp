@@ -1,6 +1,7 @@
 #include "tests/cli/converter_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,8 +55,12 @@ std::filesystem::path capture_file(const std::filesystem::path& folder, const ch
     return folder.parent_path() / (folder.filename().string() + "." + name);
 }
 
+// The user that an unprivileged run takes when the tests run as root.
+constexpr uid_t unprivileged_user = 65534;
+
 converter_run run_captured(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
-                           const environment& settings, const std::filesystem::path* input)
+                           const environment& settings, const std::filesystem::path* input,
+                           bool unprivileged = false)
 {
     const auto out_file = capture_file(folder, "stdout");
     const auto err_file = capture_file(folder, "stderr");
@@ -71,6 +76,12 @@ converter_run run_captured(const std::filesystem::path& folder, const std::vecto
             if (in < 0 || ::dup2(in, STDIN_FILENO) < 0) {
                 ::_exit(127);
             }
+        }
+        // Root writes through permission bits: a user's run is another
+        // user's.
+        if (unprivileged && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(unprivileged_user) != 0 || ::setuid(unprivileged_user) != 0)) {
+            ::_exit(127);
         }
         exec_converter(folder, arguments, settings);
     }
@@ -95,6 +106,12 @@ converter_run run_converter_reading(const std::filesystem::path& folder, const s
                                     const std::filesystem::path& input)
 {
     return run_captured(folder, arguments, {}, &input);
+}
+
+converter_run run_converter_unprivileged(const std::filesystem::path& folder,
+                                        const std::vector<std::string>& arguments)
+{
+    return run_captured(folder, arguments, {}, nullptr, true);
 }
 
 int start_converter(const std::filesystem::path& folder, const std::vector<std::string>& arguments)

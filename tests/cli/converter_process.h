@@ -30,6 +30,12 @@ converter_run run_converter(const std::filesystem::path& folder, const std::vect
 converter_run run_converter_reading(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
                                     const std::filesystem::path& input);
 
+// The same as a user without root's privileges (another user than root
+// when the tests run as root): permission bits then hold. `folder` and the
+// converter must be open to every user.
+converter_run run_converter_unprivileged(const std::filesystem::path& folder,
+                                        const std::vector<std::string>& arguments);
+
 // The converter started in `folder` without waiting for it, its output
 // streams going nowhere: for a test that signals it. Returns its process id.
 int start_converter(const std::filesystem::path& folder, const std::vector<std::string>& arguments);

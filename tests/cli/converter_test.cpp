@@ -298,8 +298,11 @@ TEST_F(converter_test, a_file_that_cannot_be_written_exits_with_1_also_when_sile
     const converter_run loud = run_converter(folder(), {"figure.ac", "-o", "blocked/figure.pz3"});
     EXPECT_EQ(loud.status, 1);
     EXPECT_EQ(loud.err, "vellumark: Could not write to file blocked/figure.mtl.\n"
+                        "vellumark: blocked/figure.mtl: Not a directory\n"
                         "vellumark: Could not write to file blocked/figure.obj.\n"
-                        "vellumark: Could not write to file blocked/figure.pz3.\n");
+                        "vellumark: blocked/figure.obj: Not a directory\n"
+                        "vellumark: Could not write to file blocked/figure.pz3.\n"
+                        "vellumark: blocked/figure.pz3: Not a directory\n");
     EXPECT_EQ(loud.out, "Done.\nfigure.ac: 7 actors (1 null), 6 meshes, 3 materials, 68 triangles; not written: "
                         "blocked/figure.mtl, blocked/figure.obj, blocked/figure.pz3\n");
 
@@ -321,7 +324,8 @@ TEST_F(converter_test, one_file_that_cannot_be_written_is_told_apart_from_the_tw
         }
         const converter_run run = run_converter(folder(), arguments);
         EXPECT_EQ(run.status, 1) << "silent " << silent;
-        EXPECT_EQ(run.err, (silent ? "" : "vellumark: Could not write to file out/figure.obj.\n") +
+        EXPECT_EQ(run.err, (silent ? "" : "vellumark: Could not write to file out/figure.obj.\n"
+                                          "vellumark: out/figure.obj: Is a directory\n") +
                                texture_warning("out/figure"));
         EXPECT_EQ(run.out, "Done.\nfigure.ac: 7 actors (1 null), 6 meshes, 3 materials, 68 triangles; wrote "
                            "out/figure.mtl, out/figure.pz3; not written: out/figure.obj\n");

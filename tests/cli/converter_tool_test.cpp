@@ -62,15 +62,17 @@ TEST_F(converter_tool, list_shows_the_tree_and_what_the_export_makes_of_it)
     const converter_run run = run_converter(folder(), {"--list", "figure.ac"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
+    // Each actor's parent is the one the scene file gives it: right_leg
+    // hangs from left_leg, the group's first actor.
     EXPECT_EQ(run.out, "world (unnamed)\n"
-                       "  poly \"hip\" -> hip (mesh, 12 triangles; cloth)\n"
-                       "    poly \"chest\" -> chest (mesh, 12 triangles; cloth)\n"
-                       "      poly \"NULL_neck\" -> NULL_neck (null actor)\n"
-                       "        poly \"head\" -> head (mesh, 12 triangles; skin)\n"
-                       "      poly \"arm\" -> arm (mesh, 8 triangles; skin_1)\n"
+                       "  poly \"hip\" (mesh actor, parent BODY, 12 triangles; cloth)\n"
+                       "    poly \"chest\" (mesh actor, parent hip, 12 triangles; cloth)\n"
+                       "      poly \"NULL_neck\" (null actor, parent chest)\n"
+                       "        poly \"head\" (mesh actor, parent NULL_neck, 12 triangles; skin [face.png])\n"
+                       "      poly \"arm\" (mesh actor, parent chest, 8 triangles; skin_1)\n"
                        "    group \"legs\"\n"
-                       "      poly \"left_leg\" -> left_leg (mesh, 12 triangles; skin_1)\n"
-                       "      poly \"right_leg\" -> right_leg (mesh, 12 triangles; skin_1)\n"
+                       "      poly \"left_leg\" (mesh actor, parent hip, 12 triangles; skin_1)\n"
+                       "      poly \"right_leg\" (mesh actor, parent left_leg, 12 triangles; skin_1)\n"
                        "figure.ac: 7 actors (1 null), 6 meshes, 3 materials, 68 triangles\n");
     EXPECT_EQ(files_below(folder()), (std::set<std::string>{"figure.ac", "textures/face.png"}));
 
@@ -80,9 +82,12 @@ TEST_F(converter_tool, list_shows_the_tree_and_what_the_export_makes_of_it)
     EXPECT_EQ(lines_of(part.out).front(), "group \"legs\"");
 }
 
-// Names with blanks, several materials in one object, an unnamed object, a
-// deep chain: the listing stays within 80 columns where names allow it.
-TEST_F(converter_tool, list_names_each_material_and_keeps_to_80_columns)
+// Names with blanks, several materials in one object, an unnamed object: the
+// actor's name is shown where it differs from the object's, and each object
+// stays on one line, however long, so that a search by line finds it whole.
+// The world makes no actor: its first actor takes its place, and the later
+// children hang from that one, as the scene file has them.
+TEST_F(converter_tool, list_names_each_material_on_one_line_per_object)
 {
     std::string model = "AC3Db\n"
                         "MATERIAL \"red paint\" rgb 1 0 0 amb 0 0 0 emis 0 0 0 spec 0 0 0 shi 0 trans 0\n"
@@ -96,15 +101,23 @@ TEST_F(converter_tool, list_names_each_material_and_keeps_to_80_columns)
     write_file(folder() / "wing.ac", model);
     const converter_run run = run_converter(folder(), {"-l", "wing.ac"});
     EXPECT_EQ(run.status, 0) << run.err;
-    for (const std::string& line : lines_of(run.out)) {
-        EXPECT_LE(line.size(), 80u) << line;
-    }
     EXPECT_EQ(run.out, "world (unnamed)\n"
-                       "  poly \"left wing of the aeroplane with a very long name\"\n"
-                       "      -> left_wing_of_the_aeroplane_with_a_very_long_name (mesh, 2 triangles;\n"
-                       "        glass, red_paint)\n"
-                       "  poly (unnamed) -> object (mesh, 1 triangle; red_paint)\n"
+                       "  poly \"left wing of the aeroplane with a very long name\" -> "
+                       "left_wing_of_the_aeroplane_with_a_very_long_name (mesh actor, parent BODY, 2 triangles; "
+                       "glass, red_paint)\n"
+                       "  poly (unnamed) -> object (mesh actor, parent "
+                       "left_wing_of_the_aeroplane_with_a_very_long_name, 1 triangle; red_paint)\n"
                        "wing.ac: 2 actors (0 null), 2 meshes, 2 materials, 3 triangles\n");
+
+    // Several inputs: each tree under its file's name.
+    const converter_run both = run_converter(folder(), {"-l", "wing.ac", "figure.ac"});
+    EXPECT_EQ(both.status, 0) << both.err;
+    const std::vector<std::string> lines = lines_of(both.out);
+    ASSERT_EQ(lines.size(), 16u) << both.out;
+    EXPECT_EQ(lines[0], "wing.ac:");
+    EXPECT_EQ(lines[1], "world (unnamed)");
+    EXPECT_EQ(lines[5], "figure.ac:");
+    EXPECT_EQ(lines[6], "world (unnamed)");
 }
 
 TEST_F(converter_tool, textures_are_named_when_missing_and_copied_when_asked)
@@ -222,7 +235,7 @@ TEST_F(converter_tool, preview_writes_a_picture_beside_the_files)
     const converter_run run = run_converter(folder(), {"figure.ac", "-q", "--copy-textures", "--preview", "-o", "out/"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    const auto png = read_file(folder() / "out" / "figure.png");
+    const auto png = read_file(folder() / "out" / "figure.preview.png");
     ASSERT_TRUE(png.has_value());
     ASSERT_GT(png->size(), 24u);
     EXPECT_EQ(png->substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));

@@ -14,6 +14,7 @@ expected_files="bin/vellumark
 bin/vellumark-preview
 lib/vellumark/vellumark.so
 share/bash-completion/completions/vellumark
+share/bash-completion/completions/vellumark-preview
 share/doc/vellumark/LICENSE
 share/doc/vellumark/README.md
 share/man/man1/vellumark-preview.1
@@ -59,6 +60,7 @@ fi
 
 # 3. The completion offers the options.
 completion=$prefix/share/bash-completion/completions/vellumark
+share/bash-completion/completions/vellumark-preview
 offered=$(bash -c 'source "$1"; COMP_WORDS=(vellumark --co); COMP_CWORD=1; _vellumark; echo "${COMPREPLY[*]}"' \
   _ "$completion")
 [ "$offered" = "--copy-textures" ] || fail "completion of --co gave: $offered"

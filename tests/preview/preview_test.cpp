@@ -352,6 +352,127 @@ TEST_F(preview_test, a_figure_without_geometry_is_its_skeleton_with_a_warning)
     expect_near(image.at(25, 50), background, "beside the bone", 0);
 }
 
+// Files whose names have blanks: the geometry file named by the rest of the
+// scene's line, the library by the rest of its mtllib line (a reader that
+// splits on blanks finds no file of either half), the texture likewise.
+TEST_F(preview_test, files_whose_names_have_blanks_are_found)
+{
+    struct named_case {
+        const char* what;
+        std::string library;         // as the mtllib line names it
+        std::string library_file;    // the file written, "" for none
+        std::string texture;         // as map_Kd names it, "" for none
+        std::array<double, 3> colour;
+        bool warned;
+    };
+    const std::vector<named_case> cases = {
+        {"a library with a blank", "robot arm.mtl", "robot arm.mtl", "", {1, 0, 0}, false},
+        {"with two blanks and trailing blanks", "my  robot arm.mtl  ", "my  robot arm.mtl", "", {1, 0, 0}, false},
+        {"a texture with a blank too", "robot arm.mtl", "robot arm.mtl", "my face.bmp", {0, 0, 1}, false},
+        {"a library that is not there", "robot arm.mtl", "", "", {0.8, 0.8, 0.8}, true},
+    };
+    for (const named_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(folder())) {
+            fs::remove(entry.path());
+        }
+        write_figure(square(-1, 1, 0, "red", 1, 1), "", {{"only", "", {0, 0, 0}}});
+        std::string geometry = *read_file(folder() / "scene.obj");
+        geometry.replace(0, geometry.find('\n'), "mtllib " + c.library);
+        write_file(folder() / "robot arm.obj", geometry);
+        std::string scene = *read_file(folder() / "scene.pz3");
+        const std::string named = "figureResFile scene.obj";
+        scene.replace(scene.find(named), named.size(), "figureResFile robot arm.obj");
+        write_file(folder() / "robot arm.pz3", scene);
+        std::string library = "newmtl red\nKd 1 0 0\nd 1\n";
+        if (!c.texture.empty()) {
+            library += "map_Kd " + c.texture + "\n";
+            // A 1 x 1 blue BMP.
+            std::string bmp = "BM";
+            for (const std::uint32_t v : {14u + 40u + 4u, 0u, 54u, 40u, 1u, 1u}) {
+                for (int i = 0; i < 4; ++i) {
+                    bmp.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+                }
+            }
+            bmp += std::string("\x01\x00\x18\x00", 4) + std::string(24, '\0');
+            bmp += std::string("\xff\x00\x00\x00", 4);
+            write_file(folder() / c.texture, bmp);
+        }
+        if (!c.library_file.empty()) {
+            write_file(folder() / c.library_file, library);
+        }
+
+        render_options options;
+        options.width = options.height = 100;
+        options.from = view::front;
+        options.skeleton = false;
+        const preview_result result = make_preview((folder() / "robot arm.pz3").string(),
+                                                   (folder() / "robot arm.preview.png").string(), options);
+        ASSERT_TRUE(result.ok) << result.error;
+        const picture image = load_png(folder() / "robot arm.preview.png");
+        expect_near(image.at(50, 50), lit(c.colour), "the square");
+        if (c.warned) {
+            ASSERT_EQ(result.warnings.size(), 1u);
+            EXPECT_EQ(result.warnings[0], (folder() / "robot arm.obj").string() +
+                                              ": the material library \"robot arm.mtl\" is not beside it; its faces "
+                                              "are drawn grey");
+        } else {
+            EXPECT_TRUE(result.warnings.empty()) << result.warnings[0];
+        }
+    }
+}
+
+// Warnings and errors say what is wrong in the preview's own words and the
+// system's, never in a library's.
+TEST_F(preview_test, messages_name_the_file_and_the_reason)
+{
+    write_figure(square(-1, 1, 0, "red", 1, 1), "newmtl red\nKd 1 0 0\nmap_Kd gone.png\nnewmtl bad\nmap_Kd bad.png\n",
+                 {{"only", "", {0, 0, 0}}});
+    write_file(folder() / "bad.png", "not an image");
+    render_options options;
+    options.width = options.height = 32;
+    const preview_result drawn =
+        make_preview((folder() / "scene.pz3").string(), (folder() / "scene.preview.png").string(), options);
+    ASSERT_TRUE(drawn.ok) << drawn.error;
+    const std::string gone = (folder() / "gone.png").string();
+    const std::string bad = (folder() / "bad.png").string();
+    EXPECT_EQ(drawn.warnings,
+              (std::vector<std::string>{
+                  "texture " + gone + " cannot be read: No such file or directory; drawn in its material's colour",
+                  "texture " + bad + " is damaged or of a kind of image that the preview does not read; drawn in its "
+                                     "material's colour"}));
+
+    // An image that cannot be written: the system's reason, nothing left.
+    const std::string nowhere = (folder() / "no folder" / "x.preview.png").string();
+    const preview_result unwritten = make_preview((folder() / "scene.pz3").string(), nowhere, options);
+    EXPECT_FALSE(unwritten.ok);
+    EXPECT_EQ(unwritten.error, nowhere + ": No such file or directory");
+
+    // A geometry file that is not there: the system's reason.
+    fs::remove(folder() / "scene.obj");
+    const preview_result no_geometry =
+        make_preview((folder() / "scene.pz3").string(), (folder() / "scene.preview.png").string(), options);
+    EXPECT_FALSE(no_geometry.ok);
+    EXPECT_EQ(no_geometry.error, (folder() / "scene.obj").string() + ": cannot be read: No such file or directory");
+}
+
+// The image never replaces a file that the figure is drawn from: a texture
+// of the same name stays as it was.
+TEST_F(preview_test, the_image_never_replaces_a_file_it_is_drawn_from)
+{
+    write_figure(square(-1, 1, 0, "red", 1, 1), "newmtl red\nKd 1 0 0\nmap_Kd scene.png\n", {{"only", "", {0, 0, 0}}});
+    write_file(folder() / "scene.png", "the user's texture");
+    for (const char* file : {"scene.png", "scene.mtl", "scene.obj", "scene.pz3"}) {
+        const std::string before = *read_file(folder() / file);
+        const preview_result result =
+            make_preview((folder() / "scene.pz3").string(), (folder() / file).string(), render_options{});
+        EXPECT_FALSE(result.ok) << file;
+        EXPECT_EQ(result.error, (folder() / file).string() +
+                                    ": the figure is drawn from this file; the preview does not replace it");
+        EXPECT_EQ(*read_file(folder() / file), before) << file;
+    }
+}
+
 // Broken scene files are refused with their line.
 TEST_F(preview_test, malformed_scene_files_name_their_line)
 {

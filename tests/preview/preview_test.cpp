@@ -473,6 +473,42 @@ TEST_F(preview_test, the_image_never_replaces_a_file_it_is_drawn_from)
     }
 }
 
+// Hundreds of actors hanging from one (as real models have them): the
+// skeleton thins out so that most of the model still shows through. A few
+// actors keep their solid bones and joints (the test above).
+TEST_F(preview_test, a_skeleton_of_hundreds_of_actors_leaves_the_model_visible)
+{
+    std::vector<actor_spec> actors = {{"hub", "", {0, 0, 0.5}}};
+    constexpr int spokes = 400;
+    for (int i = 0; i < spokes; ++i) {
+        const double angle = 2 * 3.14159265358979 * i / spokes;
+        actors.push_back({"spoke" + std::to_string(i), "hub", {0.95 * std::cos(angle), 0.95 * std::sin(angle), 0.5}});
+    }
+    write_figure(square(-1, 1, 0, "grey", 1, 1), "newmtl grey\nKd 0.5 0.5 0.5\nd 1\n", actors);
+    render_options options;
+    options.width = options.height = 400;
+    options.from = view::front;
+    const picture image = render(options);
+    const auto grey = lit({0.5, 0.5, 0.5});
+    std::size_t model = 0;
+    std::size_t total = 0;
+    const auto low = front_pixel(-0.9, 0.9, -1, 1, 400);
+    const auto high = front_pixel(0.9, -0.9, -1, 1, 400);
+    for (int y = low[1]; y <= high[1]; ++y) {
+        for (int x = low[0]; x <= high[0]; ++x) {
+            const auto got = image.at(x, y);
+            model += std::abs(got[0] - grey[0]) + std::abs(got[1] - grey[1]) + std::abs(got[2] - grey[2]) <= 6;
+            ++total;
+        }
+    }
+    // Solid bones of two pixels each leave about an eighth of it; thinned
+    // and translucent, over a third shows untouched.
+    EXPECT_GT(model, total * 3 / 10) << model << " of " << total << " pixels show the model";
+    // The hub's joint is still drawn in its colour.
+    const auto hub = front_pixel(0, 0, -1, 1, 400);
+    EXPECT_GT(image.at(hub[0], hub[1])[2], image.at(hub[0], hub[1])[0]);
+}
+
 // Broken scene files are refused with their line.
 TEST_F(preview_test, malformed_scene_files_name_their_line)
 {

@@ -40,7 +40,7 @@ for file in figure.mtl figure.obj figure.pz3 face.png; do
 done
 cmp -s "$work/run/out/figure.obj" "$source_dir/tests/cli/expected/figure.obj" || fail "figure.obj differs"
 "$prefix/bin/vellumark-preview" "$work/run/out/figure.pz3" --size 64x64 || fail "the installed preview failed"
-[ -s "$work/run/out/figure.png" ] || fail "the preview wrote no image"
+[ -s "$work/run/out/figure.preview.png" ] || fail "the preview wrote no image"
 
 # 2. The manual page mentions every option of --help.
 help=$("$prefix/bin/vellumark" --help)

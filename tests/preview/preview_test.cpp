@@ -6,8 +6,10 @@
 #include <stb/stb_image.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -557,13 +559,99 @@ TEST_F(preview_test, the_tool_exits_with_2_on_bad_input)
     write_figure(square(-1, 1, 0, "red", 1, 1), "newmtl red\nKd 1 0 0\n", {{"only", "", {0, 0, 0}}});
     const std::string scene = (folder() / "scene.pz3").string();
     EXPECT_EQ(run_tool({scene, "--size", "64x48"}), 0);
-    EXPECT_EQ(load_png(folder() / "scene.png").width, 64);
+    EXPECT_EQ(load_png(folder() / "scene.preview.png").width, 64);
     EXPECT_EQ(run_tool({scene, "-o", (folder() / "side.png").string(), "--view", "side"}), 0);
     EXPECT_EQ(run_tool({(folder() / "missing.pz3").string()}), 2);
     EXPECT_EQ(run_tool({scene, "--size", "64"}), 2);
     EXPECT_EQ(run_tool({scene, "--view", "below"}), 2);
     write_file(folder() / "scene.obj", "v 1 2\nf 1 2 3\n");
     EXPECT_NE(run_tool({scene}), -1);  // a broken geometry file never crashes it
+}
+
+struct tool_run {
+    int status = -1;
+    std::string out;
+};
+
+// The read end of a command's standard output, closed on every path.
+class command_pipe {
+public:
+    explicit command_pipe(const std::string& command) : file_(::popen(command.c_str(), "r")) {}
+    ~command_pipe()
+    {
+        if (file_ != nullptr) {
+            ::pclose(file_);
+        }
+    }
+    command_pipe(const command_pipe&) = delete;
+    command_pipe& operator=(const command_pipe&) = delete;
+    FILE* get() const { return file_; }
+    // The command's wait status.
+    int close()
+    {
+        const int status = ::pclose(file_);
+        file_ = nullptr;
+        return status;
+    }
+
+private:
+    FILE* file_;
+};
+
+// A program run with its standard output kept and standard error with it.
+tool_run run_program(const std::string& program, const std::string& arguments)
+{
+    tool_run run;
+    command_pipe pipe(program + " " + arguments + " 2>&1");
+    if (pipe.get() == nullptr) {
+        return run;
+    }
+    for (int c = std::fgetc(pipe.get()); c != EOF; c = std::fgetc(pipe.get())) {
+        run.out.push_back(static_cast<char>(c));
+    }
+    const int status = pipe.close();
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// The help line of an option, from the option to the line's end.
+std::string help_line(const std::string& help, const std::string& option)
+{
+    const auto at = help.find("  " + option + " ");
+    return at == std::string::npos ? std::string() : help.substr(at, help.find('\n', at) - at);
+}
+
+// The preview tool speaks as the converter does: its version in the same
+// form, the same help and version lines, an exit status note, and the same
+// hint after a usage error.
+TEST(preview_tool, words_its_help_and_version_as_the_converter)
+{
+    const tool_run version = run_program(VELLUMARK_PREVIEW_TOOL, "--version");
+    const tool_run converter_version = run_program(VELLUMARK_CONVERTER, "--version");
+    EXPECT_EQ(version.status, 0);
+    ASSERT_EQ(converter_version.out.rfind("vellumark ", 0), 0u) << converter_version.out;
+    EXPECT_EQ(version.out, "vellumark-preview " + converter_version.out.substr(10));
+
+    const tool_run help = run_program(VELLUMARK_PREVIEW_TOOL, "--help");
+    const tool_run converter_help = run_program(VELLUMARK_CONVERTER, "--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"-h,--help", "--version"}) {
+        EXPECT_NE(help_line(help.out, option), "") << option << " in " << help.out;
+        EXPECT_EQ(help_line(help.out, option), help_line(converter_help.out, option));
+    }
+    EXPECT_NE(help.out.find("\nExit status: 0 when"), std::string::npos) << help.out;
+    std::size_t widest = 0;
+    for (std::size_t start = 0, end = 0; start < help.out.size(); start = end + 1) {
+        end = help.out.find('\n', start);
+        end = end == std::string::npos ? help.out.size() : end;
+        widest = std::max(widest, end - start);
+    }
+    EXPECT_LE(widest, 80u) << help.out;
+
+    const tool_run wrong = run_program(VELLUMARK_PREVIEW_TOOL, "--size 3 x.pz3");
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.out, "vellumark-preview: --size: \"3\" is not WIDTHxHEIGHT (1 to 16384 each)\n"
+                         "vellumark-preview: run with --help for more information\n");
 }
 
 // Every real model: converted, then drawn small; the picture has the figure

@@ -60,7 +60,6 @@ fi
 
 # 3. The completion offers the options.
 completion=$prefix/share/bash-completion/completions/vellumark
-share/bash-completion/completions/vellumark-preview
 offered=$(bash -c 'source "$1"; COMP_WORDS=(vellumark --co); COMP_CWORD=1; _vellumark; echo "${COMPREPLY[*]}"' \
   _ "$completion")
 [ "$offered" = "--copy-textures" ] || fail "completion of --co gave: $offered"

@@ -71,7 +71,7 @@ bool is_readable_file(const std::string& path)
 }
 
 // A library line of the geometry file: its whole name (the rest of the line)
-// and the names that a reader splitting on blanks takes from it.
+// and the names that the loader, splitting on spaces, takes from it.
 struct library_line {
     std::string whole;
     std::vector<std::string> words;
@@ -99,9 +99,14 @@ std::vector<library_line> library_lines(const std::string& text)
             }
             library_line line;
             line.whole = text.substr(first, last - first);
-            std::istringstream words(line.whole);
-            for (std::string word; words >> word;) {
-                line.words.push_back(word);
+            // Split as the loader splits it: on spaces only.
+            for (std::size_t word = 0; word < line.whole.size();) {
+                std::size_t word_end = line.whole.find(' ', word);
+                word_end = word_end == std::string::npos ? line.whole.size() : word_end;
+                if (word_end > word) {
+                    line.words.push_back(line.whole.substr(word, word_end - word));
+                }
+                word = word_end + 1;
             }
             lines.push_back(std::move(line));
         }

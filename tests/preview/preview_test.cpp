@@ -372,6 +372,8 @@ TEST_F(preview_test, files_whose_names_have_blanks_are_found)
         {"with two blanks and trailing blanks", "my  robot arm.mtl  ", "my  robot arm.mtl", "", {1, 0, 0}, false},
         {"a texture with a blank too", "robot arm.mtl", "robot arm.mtl", "my face.bmp", {0, 0, 1}, false},
         {"a library that is not there", "robot arm.mtl", "", "", {0.8, 0.8, 0.8}, true},
+        {"a library with a tab", "robot\tarm.mtl", "robot\tarm.mtl", "", {1, 0, 0}, false},
+        {"a library with a tab that is not there", "robot\tarm.mtl", "", "", {0.8, 0.8, 0.8}, true},
     };
     for (const named_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -415,9 +417,8 @@ TEST_F(preview_test, files_whose_names_have_blanks_are_found)
         expect_near(image.at(50, 50), lit(c.colour), "the square");
         if (c.warned) {
             ASSERT_EQ(result.warnings.size(), 1u);
-            EXPECT_EQ(result.warnings[0], (folder() / "robot arm.obj").string() +
-                                              ": the material library \"robot arm.mtl\" is not beside it; its faces "
-                                              "are drawn grey");
+            EXPECT_EQ(result.warnings[0], (folder() / "robot arm.obj").string() + ": the material library \"" +
+                                              c.library + "\" is not beside it; its faces are drawn grey");
         } else {
             EXPECT_TRUE(result.warnings.empty()) << result.warnings[0];
         }

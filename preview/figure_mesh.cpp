@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
+#include <istream>
+#include <optional>
 
 #include "common/path_split.h"
 #include "preview/scene_outline.h"
@@ -77,41 +77,50 @@ struct library_line {
     std::vector<std::string> words;
 };
 
-// Every "mtllib" line of the geometry file's text.
-std::vector<library_line> library_lines(const std::string& text)
+// The library line that `text` (one line of the geometry file) is, if any.
+std::optional<library_line> library_line_of(const std::string& text)
+{
+    std::size_t at = 0;
+    while (at < text.size() && is_blank(text[at])) {
+        ++at;
+    }
+    if (text.compare(at, 6, "mtllib") != 0 || at + 6 >= text.size() || !is_blank(text[at + 6])) {
+        return std::nullopt;
+    }
+    std::size_t first = at + 6;
+    std::size_t last = text.size();
+    while (first < last && is_blank(text[first])) {
+        ++first;
+    }
+    while (last > first && is_blank(text[last - 1])) {
+        --last;
+    }
+    library_line line;
+    line.whole = text.substr(first, last - first);
+    // Split as the loader splits it: on spaces only.
+    for (std::size_t word = 0; word < line.whole.size();) {
+        std::size_t word_end = line.whole.find(' ', word);
+        word_end = word_end == std::string::npos ? line.whole.size() : word_end;
+        if (word_end > word) {
+            line.words.push_back(line.whole.substr(word, word_end - word));
+        }
+        word = word_end + 1;
+    }
+    return line;
+}
+
+// Every "mtllib" line of the geometry file, read from its start; the stream
+// is left at its start again.
+std::vector<library_line> library_lines(std::istream& file)
 {
     std::vector<library_line> lines;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find('\n', start);
-        end = end == std::string::npos ? text.size() : end;
-        std::size_t at = start;
-        while (at < end && is_blank(text[at])) {
-            ++at;
+    for (std::string text; std::getline(file, text);) {
+        if (auto line = library_line_of(text)) {
+            lines.push_back(std::move(*line));
         }
-        if (text.compare(at, 6, "mtllib") == 0 && at + 6 < end && is_blank(text[at + 6])) {
-            std::size_t first = at + 6;
-            std::size_t last = end;
-            while (first < last && is_blank(text[first])) {
-                ++first;
-            }
-            while (last > first && is_blank(text[last - 1])) {
-                --last;
-            }
-            library_line line;
-            line.whole = text.substr(first, last - first);
-            // Split as the loader splits it: on spaces only.
-            for (std::size_t word = 0; word < line.whole.size();) {
-                std::size_t word_end = line.whole.find(' ', word);
-                word_end = word_end == std::string::npos ? line.whole.size() : word_end;
-                if (word_end > word) {
-                    line.words.push_back(line.whole.substr(word, word_end - word));
-                }
-                word = word_end + 1;
-            }
-            lines.push_back(std::move(line));
-        }
-        start = end + 1;
     }
+    file.clear();
+    file.seekg(0);
     return lines;
 }
 
@@ -189,19 +198,15 @@ figure_mesh load_figure_mesh(const std::string& geometry_path)
     const std::string folder = parts.drive + parts.directory;
 
     figure_mesh mesh;
-    std::string text;
-    {
-        std::ifstream file(geometry_path, std::ios::binary);
-        if (!file.is_open()) {
-            throw preview_error(geometry_path + ": cannot be read: " + std::strerror(errno));
-        }
-        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        if (file.bad()) {
-            throw preview_error(geometry_path + ": cannot be read: " + std::strerror(errno));
-        }
+    // Read twice: once for the library lines, once by the loader.
+    std::ifstream file(geometry_path, std::ios::binary);
+    if (!file.is_open()) {
+        throw preview_error(geometry_path + ": cannot be read: " + std::strerror(errno));
     }
-    library_reader libraries(folder.empty() ? "./" : folder, geometry_path, library_lines(text), mesh);
-    std::istringstream stream(std::move(text));
+    library_reader libraries(folder.empty() ? "./" : folder, geometry_path, library_lines(file), mesh);
+    if (!file) {
+        throw preview_error(geometry_path + ": cannot be read: " + std::strerror(errno));
+    }
     tinyobj::attrib_t attributes;
     std::vector<tinyobj::shape_t> shapes;
     std::vector<tinyobj::material_t> materials;
@@ -209,7 +214,7 @@ figure_mesh load_figure_mesh(const std::string& geometry_path)
     // warned of in its own words.
     std::string loader_warning;
     std::string loader_error;
-    if (!tinyobj::LoadObj(&attributes, &shapes, &materials, &loader_warning, &loader_error, &stream, &libraries,
+    if (!tinyobj::LoadObj(&attributes, &shapes, &materials, &loader_warning, &loader_error, &file, &libraries,
                           true, false)) {
         throw preview_error(geometry_path + ": cannot be read as a geometry file");
     }

@@ -1,10 +1,11 @@
 #include "cli/progress_bar.h"
 
+#include "cli/progress_line.h"
+
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <iomanip>
 #include <sstream>
 
@@ -12,9 +13,6 @@ namespace vellumark::cli {
 namespace {
 
 constexpr auto redraw_interval = std::chrono::milliseconds(100);
-constexpr std::size_t bar_width = 20;
-// Columns left free so that the bar never wraps.
-constexpr std::size_t spare_columns = 2;
 
 std::size_t terminal_columns()
 {
@@ -23,23 +21,6 @@ std::size_t terminal_columns()
         return size.ws_col;
     }
     return 80;
-}
-
-// The bar: the share of the step that is done filled in, a marker moving to
-// and fro over the rest.
-std::string bar_text(std::size_t done, std::size_t total, unsigned tick)
-{
-    std::string bar(bar_width, ' ');
-    const std::size_t filled = total == 0 ? 0 : bar_width * done / total;
-    std::fill_n(bar.begin(), filled, '#');
-    const std::size_t room = bar_width - filled;
-    if (room > 0) {
-        const std::size_t span = room > 1 ? 2 * (room - 1) : 1;
-        const std::size_t step = tick % span;
-        const std::size_t offset = step < room ? step : span - step;
-        bar[filled + offset] = '=';
-    }
-    return "[" + bar + "]";
 }
 
 }  // namespace
@@ -66,21 +47,23 @@ progress_bar::~progress_bar()
     }
 }
 
-void progress_bar::begin_reading(const std::string& input) { begin("reading " + input, nullptr, {}, true); }
+void progress_bar::begin_reading(const std::string& input) { begin("reading", input, nullptr, {}, true); }
 
 void progress_bar::begin_writing(const target_snapshot& targets, current_file file)
 {
-    begin("writing", &targets, std::move(file), false);
+    begin("writing", {}, &targets, std::move(file), false);
 }
 
-void progress_bar::begin(std::string label, const target_snapshot* targets, current_file file, bool new_input)
+void progress_bar::begin(std::string step, std::string subject, const target_snapshot* targets, current_file file,
+                         bool new_input)
 {
     if (!enabled_) {
         return;
     }
     std::lock_guard<std::mutex> lock(mutex_);
     clear_locked();
-    label_ = std::move(label);
+    step_ = std::move(step);
+    subject_ = std::move(subject);
     targets_ = targets;
     file_ = std::move(file);
     last_temporary_.clear();
@@ -141,54 +124,28 @@ void progress_bar::run()
 
 void progress_bar::draw_locked()
 {
-    std::string label = label_;
-    std::size_t done = 0;
-    std::size_t total = 0;
+    progress_state state;
+    state.step = step_;
+    state.file = subject_;
     if (targets_ != nullptr) {
-        total = targets_->files().size();
-        while (done < total && targets_->replaced(done)) {
-            ++done;
+        state.kind = progress_state::share::count;
+        state.total = targets_->files().size();
+        while (state.done < state.total && targets_->replaced(state.done)) {
+            ++state.done;
         }
-        if (done < total) {
-            label += " " + targets_->files()[done];
-            if (const std::string writing = writing_text_locked(); !writing.empty()) {
-                label += " " + writing;
-            }
+        if (state.done < state.total) {
+            state.file = targets_->files()[state.done];
+            state.detail = writing_text_locked();
         }
     } else if (bytes_total_ > 0) {
-        // In hundredths, so that the bar and the percentage agree.
-        total = 100;
-        done = static_cast<std::size_t>(static_cast<double>(bytes_done_) * 100.0 / static_cast<double>(bytes_total_));
-        done = done > total ? total : done;
+        state.kind = progress_state::share::percent;
+        state.done = bytes_done_;
+        state.total = bytes_total_;
     }
-    const auto seconds =
+    state.seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started_).count();
-    // Appended piece by piece: GCC 12 takes a text put before a string for
-    // an overlapping copy.
-    std::string tail = " ";
-    tail += bar_text(done, total, tick_);
-    if (targets_ != nullptr) {
-        tail += ' ';
-        tail += std::to_string(done);
-        tail += '/';
-        tail += std::to_string(total);
-    } else if (total > 0) {
-        tail += ' ';
-        tail += std::to_string(done);
-        tail += '%';
-    }
-    tail += ' ';
-    tail += std::to_string(seconds);
-    tail += 's';
-    const std::string head = "vellumark: ";
-    // Long paths are cut from the left, where they say least.
-    const std::size_t columns = terminal_columns();
-    const std::size_t fixed = head.size() + tail.size() + spare_columns;
-    const std::size_t room = columns > fixed ? columns - fixed : 0;
-    if (label.size() > room) {
-        label = room > 3 ? "..." + label.substr(label.size() - (room - 3)) : std::string();
-    }
-    const std::string line = "\r" + head + label + tail + "\033[K";
+    state.tick = tick_;
+    const std::string line = "\r" + progress_line(state, terminal_columns()) + "\033[K";
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
     drawn_ = true;

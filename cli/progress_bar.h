@@ -6,9 +6,9 @@
 // Reading shows the share of the file read, as the reader reports it. The
 // export reports no progress, so writing shows what can be seen from outside
 // it: the file being written, how many bytes of it are written and at what
-// rate (from its temporary file), and how many of the three are done. A
-// marker moves while a step is at work. The time shown is the input's: it
-// runs on from reading to writing.
+// rate (from its temporary file), and how many of the three are done. The
+// time shown is the input's: it runs on from reading to writing. The line
+// itself is composed by progress_line, fitted to the terminal's width.
 #ifndef VELLUMARK_CLI_PROGRESS_BAR_H
 #define VELLUMARK_CLI_PROGRESS_BAR_H
 
@@ -53,7 +53,8 @@ public:
     void print(std::FILE* stream, const std::string& text);
 
 private:
-    void begin(std::string label, const target_snapshot* targets, current_file file, bool new_input);
+    void begin(std::string step, std::string subject, const target_snapshot* targets, current_file file,
+               bool new_input);
     // "12.4 MB, 85.0 MB/s" of the file being written, or "".
     std::string writing_text_locked();
     void run();
@@ -67,7 +68,9 @@ private:
     bool stopping_ = false;
     bool active_ = false;
     bool drawn_ = false;
-    std::string label_;
+    // "reading" or "writing", and the input being read.
+    std::string step_;
+    std::string subject_;
     const target_snapshot* targets_ = nullptr;
     std::size_t bytes_done_ = 0;
     std::size_t bytes_total_ = 0;

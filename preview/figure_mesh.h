@@ -49,6 +49,8 @@ struct figure_mesh {
     std::vector<surface_material> materials;
     // What could not be used, each a whole line without a line end.
     std::vector<std::string> warnings;
+    // The material libraries and textures it was read from, as paths.
+    std::vector<std::string> sources;
 };
 
 // Reads `geometry_path` and the material library it names (beside it).

@@ -2,6 +2,10 @@
 
 #include <stb/stb_image_write.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "common/replacing_file.h"
 
 namespace vellumark::preview {
@@ -17,10 +21,33 @@ std::string encode_png(const image& picture)
     return bytes;
 }
 
-bool write_png(const std::string& path, const image& picture)
+std::string write_png(const std::string& path, const image& picture)
 {
     const std::string bytes = encode_png(picture);
-    return !bytes.empty() && replace_file_contents(path, bytes);
+    if (bytes.empty()) {
+        return "the image cannot be encoded";
+    }
+    // errno is read right after the step that failed, before the temporary
+    // file is removed.
+    auto reason = [] {
+        const int error = errno;
+        return error != 0 ? std::string(std::strerror(error)) : std::string("cannot be written");
+    };
+    errno = 0;
+    replacing_file file(path);
+    if (!file.is_open()) {
+        return reason();
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size()) {
+        std::string why = reason();
+        file.discard();
+        return why;
+    }
+    errno = 0;
+    if (!file.commit()) {
+        return reason();
+    }
+    return {};
 }
 
 }  // namespace vellumark::preview

@@ -11,8 +11,9 @@ namespace vellumark::preview {
 
 // The PNG's bytes: the same image gives the same bytes.
 std::string encode_png(const image& picture);
-// False when the file could not be written; the target is then as it was.
-bool write_png(const std::string& path, const image& picture);
+// Empty when written; else why not, in the system's words ("Permission
+// denied"), the target then being as it was.
+std::string write_png(const std::string& path, const image& picture);
 
 }  // namespace vellumark::preview
 

@@ -118,8 +118,10 @@ public:
         }
     }
 
-    // A line of `half_width` pixels each side, over everything.
-    void line(const vec3& from, const vec3& to, double half_width, const std::array<std::uint8_t, 3>& rgb)
+    // A line of `half_width` pixels each side, over everything, blended by
+    // `opacity`.
+    void line(const vec3& from, const vec3& to, double half_width, const std::array<std::uint8_t, 3>& rgb,
+              double opacity)
     {
         const screen_point a = project(from);
         const screen_point b = project(to);
@@ -128,7 +130,7 @@ public:
         const double dy = b.y - a.y;
         const double length2 = dx * dx + dy * dy;
         paint_box(std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach, std::max(a.x, b.x) + reach,
-                  std::max(a.y, b.y) + reach, rgb, [&](double px, double py) {
+                  std::max(a.y, b.y) + reach, rgb, opacity, [&](double px, double py) {
                       double t = length2 > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / length2 : 0;
                       t = std::clamp(t, 0.0, 1.0);
                       const double ex = a.x + t * dx - px;
@@ -141,7 +143,7 @@ public:
     {
         const screen_point c = project(centre);
         const double reach = radius * supersampling;
-        paint_box(c.x - reach, c.y - reach, c.x + reach, c.y + reach, rgb, [&](double px, double py) {
+        paint_box(c.x - reach, c.y - reach, c.x + reach, c.y + reach, rgb, 1.0, [&](double px, double py) {
             return (px - c.x) * (px - c.x) + (py - c.y) * (py - c.y) <= reach * reach;
         });
     }
@@ -202,7 +204,7 @@ private:
 
     template <typename Inside>
     void paint_box(double left, double top, double right, double bottom, const std::array<std::uint8_t, 3>& rgb,
-                   Inside&& inside)
+                   double opacity, Inside&& inside)
     {
         const int x0 = std::max(0, static_cast<int>(std::floor(left)));
         const int x1 = std::min(width_ - 1, static_cast<int>(std::ceil(right)));
@@ -213,7 +215,7 @@ private:
                 if (inside(x + 0.5, y + 0.5)) {
                     float* out = &colour_[(static_cast<std::size_t>(y) * width_ + x) * 3];
                     for (std::size_t c = 0; c < 3; ++c) {
-                        out[c] = static_cast<float>(rgb[c] / 255.0);
+                        out[c] = static_cast<float>(opacity * (rgb[c] / 255.0) + (1 - opacity) * out[c]);
                     }
                 }
             }
@@ -272,6 +274,24 @@ bool parse_view(const std::string& name, view& from)
     }
     from = found->second;
     return true;
+}
+
+skeleton_style skeleton_style_for(std::size_t actors)
+{
+    // Full weight up to this many actors.
+    constexpr double full_weight_actors = 32;
+    // The thinnest: a bone of a quarter pixel each side is still seen
+    // (supersampled, it shades its pixels), a joint of one pixel too.
+    constexpr double lightest = 0.25;
+    skeleton_style style;
+    if (static_cast<double>(actors) <= full_weight_actors) {
+        return style;
+    }
+    const double weight = std::max(lightest, std::sqrt(full_weight_actors / static_cast<double>(actors)));
+    style.bone_half_width *= weight;
+    style.joint_radius = std::max(1.0, style.joint_radius * weight);
+    style.bone_opacity = 0.4 + 0.6 * weight;
+    return style;
 }
 
 image render_figure(const figure_mesh& mesh, const scene_outline& outline, const render_options& options)
@@ -337,13 +357,15 @@ image render_figure(const figure_mesh& mesh, const scene_outline& outline, const
             by_name.emplace(actor.name, &actor);
         }
         const double pixels = std::max(1.0, std::min(options.width, options.height) / 512.0);
+        const skeleton_style style = skeleton_style_for(outline.actors.size());
         for (const actor_outline& actor : outline.actors) {
             if (const auto parent = by_name.find(actor.parent); parent != by_name.end()) {
-                drawing.line(actor.origin, parent->second->origin, 1.0 * pixels, bone_colour);
+                drawing.line(actor.origin, parent->second->origin, style.bone_half_width * pixels, bone_colour,
+                             style.bone_opacity);
             }
         }
         for (const actor_outline& actor : outline.actors) {
-            drawing.dot_at(actor.origin, 3.0 * pixels, joint_colour);
+            drawing.dot_at(actor.origin, style.joint_radius * pixels, joint_colour);
         }
     }
     return drawing.finish(options.width, options.height);

@@ -10,6 +10,7 @@
 #define VELLUMARK_PREVIEW_RENDERER_H
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -54,6 +55,19 @@ inline constexpr int supersampling = 2;
 inline constexpr std::array<std::uint8_t, 3> background_colour = {236, 238, 242};
 inline constexpr std::array<std::uint8_t, 3> bone_colour = {200, 40, 40};
 inline constexpr std::array<std::uint8_t, 3> joint_colour = {30, 70, 200};
+
+// How heavily the skeleton is drawn over a figure of `actors` actors: up to
+// a few dozen, a bone is a line of 1 pixel each side and a joint a dot of
+// radius 3 (at 512 pixels, in proportion above that), both solid. Beyond, both
+// thin out with the square root of the count and the bones become
+// translucent, so that a figure of hundreds of actors, often hanging from one
+// parent, still shows its model under the skeleton.
+struct skeleton_style {
+    double bone_half_width = 1;
+    double joint_radius = 3;
+    double bone_opacity = 1;
+};
+skeleton_style skeleton_style_for(std::size_t actors);
 
 // An RGB image (channels 3) of the mesh and the outline's skeleton.
 image render_figure(const figure_mesh& mesh, const scene_outline& outline, const render_options& options);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,11 +131,15 @@ int start_converter(const std::filesystem::path& folder, const std::vector<std::
 int wait_for_converter(int process) { return exit_status_of(process); }
 
 converter_run run_converter_on_terminal(const std::filesystem::path& folder,
-                                        const std::vector<std::string>& arguments, const environment& settings)
+                                        const std::vector<std::string>& arguments, const environment& settings,
+                                        unsigned short columns)
 {
     const auto out_file = capture_file(folder, "stdout");
     int terminal = -1;
-    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = columns;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, columns > 0 ? &size : nullptr);
     if (child == 0) {
         // The terminal is the child's standard input, output and error;
         // standard output goes back to a file.

@@ -44,10 +44,11 @@ int start_converter(const std::filesystem::path& folder, const std::vector<std::
 int wait_for_converter(int process);
 
 // The same with standard error on a pseudo-terminal, standard output still
-// going to a file; `err` holds what the terminal showed.
+// going to a file; `err` holds what the terminal showed. The terminal is
+// `columns` wide where that is given, else of no stated size.
 converter_run run_converter_on_terminal(const std::filesystem::path& folder,
                                         const std::vector<std::string>& arguments,
-                                        const environment& settings = {});
+                                        const environment& settings = {}, unsigned short columns = 0);
 
 // The source tree's samples/ and tests/cli/expected/ folders.
 std::filesystem::path samples_dir();

@@ -14,10 +14,13 @@ expected_files="bin/vellumark
 bin/vellumark-preview
 lib/vellumark/vellumark.so
 share/bash-completion/completions/vellumark
+share/bash-completion/completions/vellumark-preview
 share/doc/vellumark/LICENSE
 share/doc/vellumark/README.md
-share/man/man1/vellumark-preview.1
-share/man/man1/vellumark.1"
+share/doc/vellumark/changelog.gz
+share/doc/vellumark/copyright
+share/man/man1/vellumark-preview.1.gz
+share/man/man1/vellumark.1.gz"
 
 # 1. Into a prefix.
 prefix=$work/prefix
@@ -39,19 +42,24 @@ for file in figure.mtl figure.obj figure.pz3 face.png; do
 done
 cmp -s "$work/run/out/figure.obj" "$source_dir/tests/cli/expected/figure.obj" || fail "figure.obj differs"
 "$prefix/bin/vellumark-preview" "$work/run/out/figure.pz3" --size 64x64 || fail "the installed preview failed"
-[ -s "$work/run/out/figure.png" ] || fail "the preview wrote no image"
+[ -s "$work/run/out/figure.preview.png" ] || fail "the preview wrote no image"
 
 # 2. The manual page mentions every option of --help.
 help=$("$prefix/bin/vellumark" --help)
 options=$(printf '%s\n' "$help" | grep -E '^  -' | grep -oE -- '(^|[ ,])--?[a-z][a-z-]*' | tr -d ' ,' | sort -u)
 [ -n "$options" ] || fail "no options found in --help"
-manual=$prefix/share/man/man1/vellumark.1
+# The pages are installed compressed.
+mkdir "$work/manual"
+for page in vellumark vellumark-preview; do
+  gzip -dc "$prefix/share/man/man1/$page.1.gz" >"$work/manual/$page.1" || fail "$page.1.gz is not gzip"
+done
+manual=$work/manual/vellumark.1
 for option in $options; do
   escaped=${option//-/\\-}
   grep -qF -- "$escaped" "$manual" || fail "the manual page does not mention $option"
 done
 if command -v groff >/dev/null; then
-  for page in "$manual" "$prefix/share/man/man1/vellumark-preview.1"; do
+  for page in "$manual" "$work/manual/vellumark-preview.1"; do
     groff -man -Tutf8 -ww -z "$page" 2>"$work/groff.log" || fail "groff: $(cat "$work/groff.log")"
     [ ! -s "$work/groff.log" ] || fail "groff on $page: $(cat "$work/groff.log")"
   done
@@ -75,8 +83,18 @@ if command -v dpkg-deb >/dev/null && command -v cpack >/dev/null; then
   [ "$packaged" = "$expected_files" ] || fail "packaged files:
 $packaged"
   depends=$(dpkg-deb -f "$deb" Depends)
-  for runtime in libc6 libstdc++6; do
+  # The runtimes, and the libraries that vellumark-preview and --preview
+  # load (stb, tinyobjloader).
+  for runtime in libc6 libstdc++6 libstb libtinyobjloader; do
     [[ $depends == *"$runtime"* ]] || fail "the package does not depend on $runtime: $depends"
+  done
+  # Its programs and plug-in are stripped.
+  mkdir "$work/unpacked"
+  dpkg-deb -x "$deb" "$work/unpacked"
+  for binary in usr/bin/vellumark usr/bin/vellumark-preview usr/lib/vellumark/vellumark.so; do
+    if readelf -S "$work/unpacked/$binary" | grep -q '\.symtab'; then
+      fail "$binary is not stripped"
+    fi
   done
 else
   echo "dpkg-deb or cpack missing: the package is not checked"

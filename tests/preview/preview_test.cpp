@@ -6,8 +6,10 @@
 #include <stb/stb_image.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -352,6 +354,164 @@ TEST_F(preview_test, a_figure_without_geometry_is_its_skeleton_with_a_warning)
     expect_near(image.at(25, 50), background, "beside the bone", 0);
 }
 
+// Files whose names have blanks: the geometry file named by the rest of the
+// scene's line, the library by the rest of its mtllib line (a reader that
+// splits on blanks finds no file of either half), the texture likewise.
+TEST_F(preview_test, files_whose_names_have_blanks_are_found)
+{
+    struct named_case {
+        const char* what;
+        std::string library;         // as the mtllib line names it
+        std::string library_file;    // the file written, "" for none
+        std::string texture;         // as map_Kd names it, "" for none
+        std::array<double, 3> colour;
+        bool warned;
+    };
+    const std::vector<named_case> cases = {
+        {"a library with a blank", "robot arm.mtl", "robot arm.mtl", "", {1, 0, 0}, false},
+        {"with two blanks and trailing blanks", "my  robot arm.mtl  ", "my  robot arm.mtl", "", {1, 0, 0}, false},
+        {"a texture with a blank too", "robot arm.mtl", "robot arm.mtl", "my face.bmp", {0, 0, 1}, false},
+        {"a library that is not there", "robot arm.mtl", "", "", {0.8, 0.8, 0.8}, true},
+        {"a library with a tab", "robot\tarm.mtl", "robot\tarm.mtl", "", {1, 0, 0}, false},
+        {"a library with a tab that is not there", "robot\tarm.mtl", "", "", {0.8, 0.8, 0.8}, true},
+    };
+    for (const named_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(folder())) {
+            fs::remove(entry.path());
+        }
+        write_figure(square(-1, 1, 0, "red", 1, 1), "", {{"only", "", {0, 0, 0}}});
+        std::string geometry = *read_file(folder() / "scene.obj");
+        geometry.replace(0, geometry.find('\n'), "mtllib " + c.library);
+        write_file(folder() / "robot arm.obj", geometry);
+        std::string scene = *read_file(folder() / "scene.pz3");
+        const std::string named = "figureResFile scene.obj";
+        scene.replace(scene.find(named), named.size(), "figureResFile robot arm.obj");
+        write_file(folder() / "robot arm.pz3", scene);
+        std::string library = "newmtl red\nKd 1 0 0\nd 1\n";
+        if (!c.texture.empty()) {
+            library += "map_Kd " + c.texture + "\n";
+            // A 1 x 1 blue BMP.
+            std::string bmp = "BM";
+            for (const std::uint32_t v : {14u + 40u + 4u, 0u, 54u, 40u, 1u, 1u}) {
+                for (int i = 0; i < 4; ++i) {
+                    bmp.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+                }
+            }
+            bmp += std::string("\x01\x00\x18\x00", 4) + std::string(24, '\0');
+            bmp += std::string("\xff\x00\x00\x00", 4);
+            write_file(folder() / c.texture, bmp);
+        }
+        if (!c.library_file.empty()) {
+            write_file(folder() / c.library_file, library);
+        }
+
+        render_options options;
+        options.width = options.height = 100;
+        options.from = view::front;
+        options.skeleton = false;
+        const preview_result result = make_preview((folder() / "robot arm.pz3").string(),
+                                                   (folder() / "robot arm.preview.png").string(), options);
+        ASSERT_TRUE(result.ok) << result.error;
+        const picture image = load_png(folder() / "robot arm.preview.png");
+        expect_near(image.at(50, 50), lit(c.colour), "the square");
+        if (c.warned) {
+            ASSERT_EQ(result.warnings.size(), 1u);
+            EXPECT_EQ(result.warnings[0], (folder() / "robot arm.obj").string() + ": the material library \"" +
+                                              c.library + "\" is not beside it; its faces are drawn grey");
+        } else {
+            EXPECT_TRUE(result.warnings.empty()) << result.warnings[0];
+        }
+    }
+}
+
+// Warnings and errors say what is wrong in the preview's own words and the
+// system's, never in a library's.
+TEST_F(preview_test, messages_name_the_file_and_the_reason)
+{
+    write_figure(square(-1, 1, 0, "red", 1, 1), "newmtl red\nKd 1 0 0\nmap_Kd gone.png\nnewmtl bad\nmap_Kd bad.png\n",
+                 {{"only", "", {0, 0, 0}}});
+    write_file(folder() / "bad.png", "not an image");
+    render_options options;
+    options.width = options.height = 32;
+    const preview_result drawn =
+        make_preview((folder() / "scene.pz3").string(), (folder() / "scene.preview.png").string(), options);
+    ASSERT_TRUE(drawn.ok) << drawn.error;
+    const std::string gone = (folder() / "gone.png").string();
+    const std::string bad = (folder() / "bad.png").string();
+    EXPECT_EQ(drawn.warnings,
+              (std::vector<std::string>{
+                  "texture " + gone + " cannot be read: No such file or directory; drawn in its material's colour",
+                  "texture " + bad + " is damaged or of a kind of image that the preview does not read; drawn in its "
+                                     "material's colour"}));
+
+    // An image that cannot be written: the system's reason, nothing left.
+    const std::string nowhere = (folder() / "no folder" / "x.preview.png").string();
+    const preview_result unwritten = make_preview((folder() / "scene.pz3").string(), nowhere, options);
+    EXPECT_FALSE(unwritten.ok);
+    EXPECT_EQ(unwritten.error, nowhere + ": No such file or directory");
+
+    // A geometry file that is not there: the system's reason.
+    fs::remove(folder() / "scene.obj");
+    const preview_result no_geometry =
+        make_preview((folder() / "scene.pz3").string(), (folder() / "scene.preview.png").string(), options);
+    EXPECT_FALSE(no_geometry.ok);
+    EXPECT_EQ(no_geometry.error, (folder() / "scene.obj").string() + ": cannot be read: No such file or directory");
+}
+
+// The image never replaces a file that the figure is drawn from: a texture
+// of the same name stays as it was.
+TEST_F(preview_test, the_image_never_replaces_a_file_it_is_drawn_from)
+{
+    write_figure(square(-1, 1, 0, "red", 1, 1), "newmtl red\nKd 1 0 0\nmap_Kd scene.png\n", {{"only", "", {0, 0, 0}}});
+    write_file(folder() / "scene.png", "the user's texture");
+    for (const char* file : {"scene.png", "scene.mtl", "scene.obj", "scene.pz3"}) {
+        const std::string before = *read_file(folder() / file);
+        const preview_result result =
+            make_preview((folder() / "scene.pz3").string(), (folder() / file).string(), render_options{});
+        EXPECT_FALSE(result.ok) << file;
+        EXPECT_EQ(result.error, (folder() / file).string() +
+                                    ": the figure is drawn from this file; the preview does not replace it");
+        EXPECT_EQ(*read_file(folder() / file), before) << file;
+    }
+}
+
+// Hundreds of actors hanging from one (as real models have them): the
+// skeleton thins out so that most of the model still shows through. A few
+// actors keep their solid bones and joints (the test above).
+TEST_F(preview_test, a_skeleton_of_hundreds_of_actors_leaves_the_model_visible)
+{
+    std::vector<actor_spec> actors = {{"hub", "", {0, 0, 0.5}}};
+    constexpr int spokes = 400;
+    for (int i = 0; i < spokes; ++i) {
+        const double angle = 2 * 3.14159265358979 * i / spokes;
+        actors.push_back({"spoke" + std::to_string(i), "hub", {0.95 * std::cos(angle), 0.95 * std::sin(angle), 0.5}});
+    }
+    write_figure(square(-1, 1, 0, "grey", 1, 1), "newmtl grey\nKd 0.5 0.5 0.5\nd 1\n", actors);
+    render_options options;
+    options.width = options.height = 400;
+    options.from = view::front;
+    const picture image = render(options);
+    const auto grey = lit({0.5, 0.5, 0.5});
+    std::size_t model = 0;
+    std::size_t total = 0;
+    const auto low = front_pixel(-0.9, 0.9, -1, 1, 400);
+    const auto high = front_pixel(0.9, -0.9, -1, 1, 400);
+    for (int y = low[1]; y <= high[1]; ++y) {
+        for (int x = low[0]; x <= high[0]; ++x) {
+            const auto got = image.at(x, y);
+            model += std::abs(got[0] - grey[0]) + std::abs(got[1] - grey[1]) + std::abs(got[2] - grey[2]) <= 6;
+            ++total;
+        }
+    }
+    // Solid bones of two pixels each leave about an eighth of it; thinned
+    // and translucent, over a third shows untouched.
+    EXPECT_GT(model, total * 3 / 10) << model << " of " << total << " pixels show the model";
+    // The hub's joint is still drawn in its colour.
+    const auto hub = front_pixel(0, 0, -1, 1, 400);
+    EXPECT_GT(image.at(hub[0], hub[1])[2], image.at(hub[0], hub[1])[0]);
+}
+
 // Broken scene files are refused with their line.
 TEST_F(preview_test, malformed_scene_files_name_their_line)
 {
@@ -400,13 +560,99 @@ TEST_F(preview_test, the_tool_exits_with_2_on_bad_input)
     write_figure(square(-1, 1, 0, "red", 1, 1), "newmtl red\nKd 1 0 0\n", {{"only", "", {0, 0, 0}}});
     const std::string scene = (folder() / "scene.pz3").string();
     EXPECT_EQ(run_tool({scene, "--size", "64x48"}), 0);
-    EXPECT_EQ(load_png(folder() / "scene.png").width, 64);
+    EXPECT_EQ(load_png(folder() / "scene.preview.png").width, 64);
     EXPECT_EQ(run_tool({scene, "-o", (folder() / "side.png").string(), "--view", "side"}), 0);
     EXPECT_EQ(run_tool({(folder() / "missing.pz3").string()}), 2);
     EXPECT_EQ(run_tool({scene, "--size", "64"}), 2);
     EXPECT_EQ(run_tool({scene, "--view", "below"}), 2);
     write_file(folder() / "scene.obj", "v 1 2\nf 1 2 3\n");
     EXPECT_NE(run_tool({scene}), -1);  // a broken geometry file never crashes it
+}
+
+struct tool_run {
+    int status = -1;
+    std::string out;
+};
+
+// The read end of a command's standard output, closed on every path.
+class command_pipe {
+public:
+    explicit command_pipe(const std::string& command) : file_(::popen(command.c_str(), "r")) {}
+    ~command_pipe()
+    {
+        if (file_ != nullptr) {
+            ::pclose(file_);
+        }
+    }
+    command_pipe(const command_pipe&) = delete;
+    command_pipe& operator=(const command_pipe&) = delete;
+    FILE* get() const { return file_; }
+    // The command's wait status.
+    int close()
+    {
+        const int status = ::pclose(file_);
+        file_ = nullptr;
+        return status;
+    }
+
+private:
+    FILE* file_;
+};
+
+// A program run with its standard output kept and standard error with it.
+tool_run run_program(const std::string& program, const std::string& arguments)
+{
+    tool_run run;
+    command_pipe pipe(program + " " + arguments + " 2>&1");
+    if (pipe.get() == nullptr) {
+        return run;
+    }
+    for (int c = std::fgetc(pipe.get()); c != EOF; c = std::fgetc(pipe.get())) {
+        run.out.push_back(static_cast<char>(c));
+    }
+    const int status = pipe.close();
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// The help line of an option, from the option to the line's end.
+std::string help_line(const std::string& help, const std::string& option)
+{
+    const auto at = help.find("  " + option + " ");
+    return at == std::string::npos ? std::string() : help.substr(at, help.find('\n', at) - at);
+}
+
+// The preview tool speaks as the converter does: its version in the same
+// form, the same help and version lines, an exit status note, and the same
+// hint after a usage error.
+TEST(preview_tool, words_its_help_and_version_as_the_converter)
+{
+    const tool_run version = run_program(VELLUMARK_PREVIEW_TOOL, "--version");
+    const tool_run converter_version = run_program(VELLUMARK_CONVERTER, "--version");
+    EXPECT_EQ(version.status, 0);
+    ASSERT_EQ(converter_version.out.rfind("vellumark ", 0), 0u) << converter_version.out;
+    EXPECT_EQ(version.out, "vellumark-preview " + converter_version.out.substr(10));
+
+    const tool_run help = run_program(VELLUMARK_PREVIEW_TOOL, "--help");
+    const tool_run converter_help = run_program(VELLUMARK_CONVERTER, "--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"-h,--help", "--version"}) {
+        EXPECT_NE(help_line(help.out, option), "") << option << " in " << help.out;
+        EXPECT_EQ(help_line(help.out, option), help_line(converter_help.out, option));
+    }
+    EXPECT_NE(help.out.find("\nExit status: 0 when"), std::string::npos) << help.out;
+    std::size_t widest = 0;
+    for (std::size_t start = 0, end = 0; start < help.out.size(); start = end + 1) {
+        end = help.out.find('\n', start);
+        end = end == std::string::npos ? help.out.size() : end;
+        widest = std::max(widest, end - start);
+    }
+    EXPECT_LE(widest, 80u) << help.out;
+
+    const tool_run wrong = run_program(VELLUMARK_PREVIEW_TOOL, "--size 3 x.pz3");
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.out, "vellumark-preview: --size: \"3\" is not WIDTHxHEIGHT (1 to 16384 each)\n"
+                         "vellumark-preview: run with --help for more information\n");
 }
 
 // Every real model: converted, then drawn small; the picture has the figure

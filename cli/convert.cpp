@@ -209,8 +209,9 @@ int convert_input(const command_line& line, const std::string& input, const std:
                 progress.print(stderr, "vellumark: warning: " + warning + "\n");
             }
             if (!drawn.ok) {
-                progress.print(stderr, "vellumark: preview: " + drawn.error + "\n");
-                report_write_failures(guard, progress);
+                // The preview's message names the file and the reason.
+                progress.print(stderr, "vellumark: " + drawn.error + "\n");
+                guard.take_write_failures();
                 previewed = false;
             }
             files.push_back(picture);

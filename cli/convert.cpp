@@ -13,6 +13,7 @@
 #include "cli/model_listing.h"
 #include "cli/object_search.h"
 #include "cli/output_targets.h"
+#include "cli/texture_plan.h"
 #include "cli/textures.h"
 #include "common/messages.h"
 #include "common/path_split.h"
@@ -105,6 +106,14 @@ int convert_input(const command_line& line, const std::string& input, const std:
         std::filesystem::create_directories(folder, ignored);
     }
 
+    // The textures' names are decided before the export writes them.
+    const bool bringing = line.copy_textures;
+    const texture_plan textures =
+        plan_textures(host, object, input == standard_input ? std::string() : folder_of(input), bringing);
+    for (const std::string& warning : textures.warnings) {
+        progress.print(stderr, warning + "\n");
+    }
+
     const target_snapshot targets(base_path);
     guard.guard_targets(targets.files());
     progress.begin_writing(targets, [&guard] { return guard.current_temporary(); });
@@ -124,8 +133,7 @@ int convert_input(const command_line& line, const std::string& input, const std:
         all_written = all_written && written[i];
     }
     if (walked) {
-        std::vector<texture_use> textures;
-        const std::optional<export_counts> counts = count_export(object, &textures);
+        const std::optional<export_counts> counts = count_export(object);
         if (counts && !line.quiet) {
             progress.print(stdout, format_summary(label, *counts, targets.files(), written) + "\n");
         }
@@ -139,13 +147,14 @@ int convert_input(const command_line& line, const std::string& input, const std:
             return exit_export_failed;
         }
         texture_options options;
-        options.model_folder = input == standard_input ? std::string() : folder_of(input);
         options.base_path = base_path;
         options.copy = line.copy_textures;
         options.force = line.force;
-        for (const std::string& warning : bring_textures(textures, options)) {
-            progress.print(stderr, warning + "\n");
+        const brought_textures brought = bring_textures(textures, options);
+        for (const std::string& message : brought.messages) {
+            progress.print(stderr, message + "\n");
         }
+        all_written = all_written && !brought.failed;
 #ifdef VELLUMARK_HAS_PREVIEW
         // Drawn from the files just written, as vellumark-preview draws them.
         if (line.preview && all_written) {

@@ -1,6 +1,7 @@
 #include "common/replacing_file.h"
 
 #include <atomic>
+#include <cerrno>
 
 #include "common/path_split.h"
 
@@ -85,6 +86,9 @@ replacing_file::~replacing_file() { discard(); }
 
 void replacing_file::discard()
 {
+    // The cleaning up keeps the reason of the failure that led here, for a
+    // caller that tells it.
+    const int reason = errno;
     if (file_ != nullptr) {
         std::fclose(file_);
         file_ = nullptr;
@@ -96,6 +100,7 @@ void replacing_file::discard()
         }
         temporary_.clear();
     }
+    errno = reason;
 }
 
 bool replacing_file::commit()

@@ -2,7 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+#include <exception>
+
 #include <CLI/CLI.hpp>
+
+#include "cli/model_units.h"
 
 namespace vellumark::cli {
 namespace {
@@ -61,6 +66,9 @@ parsed_command_line parse_command_line(int argc, const char* const* argv, std::o
     std::string output;
     std::string output_dir;
     std::string object_name;
+    std::string units;
+    double scale = 1;
+    std::string up = "y";
 
     CLI::App app{wrapped("Converts AC3D model files (.ac) to Poser: for each input it writes a Poser scene (.pz3), "
                          "its Wavefront geometry (.obj) and material library (.mtl) side by side.",
@@ -97,6 +105,37 @@ parsed_command_line parse_command_line(int argc, const char* const* argv, std::o
     app.add_flag("--preview", line.preview,
                  described("After each export, draws the figure from its files into BASE.png beside them"));
 #endif
+    auto* units_option =
+        app.add_option("--units", units,
+                       described("The model's unit (m, cm, mm, in or ft): the figure is scaled to Poser's "
+                                 "(8.6 ft, 2.62128 m)"))
+            ->type_name("UNIT")
+            ->check(CLI::IsMember(model_unit_names()));
+    auto* scale_option =
+        app.add_option("--scale", scale, described("Multiplies every coordinate by FACTOR (not with --units)"))
+            ->type_name("FACTOR")
+            ->check(CLI::Validator(
+                [](const std::string& text) -> std::string {
+                    // A factor that keeps every coordinate a number: positive
+                    // and finite (not nan, not inf).
+                    try {
+                        std::size_t used = 0;
+                        const double value = std::stod(text, &used);
+                        if (used == text.size() && std::isfinite(value) && value > 0) {
+                            return {};
+                        }
+                    } catch (const std::exception&) {
+                    }
+                    return "FACTOR must be a positive number: " + text;
+                },
+                "FACTOR > 0"));
+    scale_option->excludes(units_option);
+    auto* up_option =
+        app.add_option("--up", up,
+                       described("The model's up axis: z turns a z-up model to Poser's y-up (x stays, z "
+                                 "becomes y, y becomes -z); y (the default) leaves it"))
+            ->type_name("AXIS")
+            ->check(CLI::IsMember({"y", "z"}));
     app.add_flag("--silent", line.silent,
                  described("The export's silent flag: it shows no error messages (the exit status still "
                            "tells)"));
@@ -141,6 +180,13 @@ parsed_command_line parse_command_line(int argc, const char* const* argv, std::o
     if (object_option->count() > 0) {
         line.object_name = object_name;
     }
+    if (units_option->count() > 0) {
+        line.units = units;
+    }
+    if (scale_option->count() > 0) {
+        line.scale = scale;
+    }
+    line.z_up = up_option->count() > 0 && up == "z";
     return {std::move(line), exit_ok};
 }
 

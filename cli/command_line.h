@@ -39,6 +39,11 @@ struct command_line {
     bool force = false;
     // --preview: BASE.png, a picture of the figure, after each export.
     bool preview = false;
+    // --units: the model's unit (cli/model_units.h); --scale: a factor
+    // instead; --up z: the model is z-up.
+    std::optional<std::string> units;
+    std::optional<double> scale;
+    bool z_up = false;
     // --silent: the export's own silent flag.
     bool silent = false;
     // -q: no "Done." and no summary.

@@ -11,6 +11,7 @@
 #include "acfile/ac_reader.h"
 #include "cli/export_summary.h"
 #include "cli/model_listing.h"
+#include "cli/model_units.h"
 #include "cli/object_search.h"
 #include "cli/output_targets.h"
 #include "cli/texture_plan.h"
@@ -70,6 +71,14 @@ int convert_input(const command_line& line, const std::string& input, const std:
         // A line's fault names its line; a file that cannot be read is the
         // converter's own message.
         progress.print(stderr, (model.unreadable ? "vellumark: " : "") + model.error + "\n");
+        progress.end();
+        return exit_usage;
+    }
+
+    // The model in Poser's size and up axis, once, before anything looks at
+    // it.
+    if (!host.transform_model(model_transform(line.units, line.scale, line.z_up))) {
+        progress.print(stderr, "vellumark: " + label + ": scaled, the model lies beyond single precision\n");
         progress.end();
         return exit_usage;
     }

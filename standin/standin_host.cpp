@@ -76,6 +76,18 @@ int host::add_texture(const std::string& path)
     return static_cast<int>(textures_.size() - 1);
 }
 
+bool host::transform_model(const coordinate_transform& change)
+{
+    if (change.changes_nothing()) {
+        return true;
+    }
+    bool finite = true;
+    for (const std::unique_ptr<host_object>& object : objects_) {
+        finite = object->transform(change) && finite;
+    }
+    return finite;
+}
+
 const std::string& host::texture_path(int texture_id) const
 {
     return textures_.at(static_cast<std::size_t>(texture_id)).path;

@@ -73,6 +73,9 @@ public:
     std::size_t palette_size() const { return palette_.size(); }
     const palette_material& material(std::size_t index) const { return palette_[index]->values; }
     std::size_t object_count() const { return objects_.size(); }
+    // Changes the size and up axis of every object in the host. False when
+    // a coordinate left single precision: the tree is then unusable.
+    bool transform_model(const coordinate_transform& change);
 
     // What the plug-in registered and showed.
     std::vector<command_registration> commands;

@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/model_units.h"
+#include "cli/runtime_layout.h"
 
 namespace vellumark::cli {
 namespace {
@@ -69,6 +70,8 @@ parsed_command_line parse_command_line(int argc, const char* const* argv, std::o
     std::string units;
     double scale = 1;
     std::string up = "y";
+    std::string runtime;
+    std::string zip;
 
     CLI::App app{wrapped("Converts AC3D model files (.ac) to Poser: for each input it writes a Poser scene (.pz3), "
                          "its Wavefront geometry (.obj) and material library (.mtl) side by side.",
@@ -136,6 +139,21 @@ parsed_command_line parse_command_line(int argc, const char* const* argv, std::o
                                  "becomes y, y becomes -z); y (the default) leaves it"))
             ->type_name("AXIS")
             ->check(CLI::IsMember({"y", "z"}));
+    auto* runtime_option =
+        app.add_option("--runtime", runtime,
+                       described("Writes the figure into the Poser content folder DIR/Runtime (DIR itself when "
+                                 "named Runtime): Libraries/Character/CATEGORY/NAME.cr2 with its thumbnail, "
+                                 "Geometries/CATEGORY/NAME.obj and .mtl, Textures/CATEGORY/NAME/"))
+            ->type_name("DIR");
+    auto* zip_option =
+        app.add_option("--zip", zip,
+                       described("Writes the same Runtime tree into one zip (a single input only)"))
+            ->type_name("FILE.zip");
+    app.add_option("--category", line.category,
+                   described("The library category of --runtime and --zip (default: Vellumark)"))
+        ->type_name("NAME")
+        ->check(CLI::Validator(
+            [](const std::string& text) { return category_problem(text).value_or(std::string()); }, "NAME"));
     app.add_flag("--silent", line.silent,
                  described("The export's silent flag: it shows no error messages (the exit status still "
                            "tells)"));
@@ -152,6 +170,9 @@ parsed_command_line parse_command_line(int argc, const char* const* argv, std::o
 
     try {
         app.parse(argc, argv);
+        if (zip_option->count() > 0 && line.inputs.size() > 1) {
+            throw CLI::ValidationError("--zip", "takes a single input");
+        }
         if (output_option->count() > 0 && line.inputs.size() > 1) {
             throw CLI::ValidationError("--output", "takes a single input; use --output-dir for several");
         }
@@ -187,6 +208,12 @@ parsed_command_line parse_command_line(int argc, const char* const* argv, std::o
         line.scale = scale;
     }
     line.z_up = up_option->count() > 0 && up == "z";
+    if (runtime_option->count() > 0) {
+        line.runtime = runtime;
+    }
+    if (zip_option->count() > 0) {
+        line.zip = zip;
+    }
     return {std::move(line), exit_ok};
 }
 

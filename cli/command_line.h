@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/runtime_layout.h"
+
 namespace vellumark::cli {
 
 // Exit statuses of the converter.
@@ -44,6 +46,12 @@ struct command_line {
     std::optional<std::string> units;
     std::optional<double> scale;
     bool z_up = false;
+    // --runtime: the Poser content folder to write the figure into; --zip:
+    // the zip to write it into; --category: its library category
+    // (cli/runtime_layout.h).
+    std::optional<std::string> runtime;
+    std::optional<std::string> zip;
+    std::string category = default_category;
     // --silent: the export's own silent flag.
     bool silent = false;
     // -q: no "Done." and no summary.

@@ -10,6 +10,7 @@
 
 #include "acfile/ac_reader.h"
 #include "cli/export_summary.h"
+#include "cli/library_export.h"
 #include "cli/model_listing.h"
 #include "cli/model_units.h"
 #include "cli/object_search.h"
@@ -107,20 +108,24 @@ int convert_input(const command_line& line, const std::string& input, const std:
         }
     };
 
+    // The textures' names are decided before the export writes them.
+    const bool library = line.runtime || line.zip;
+    const bool bringing = line.copy_textures || library;
+    const texture_plan textures =
+        plan_textures(host, object, input == standard_input ? std::string() : folder_of(input), bringing);
+    for (const std::string& warning : textures.warnings) {
+        progress.print(stderr, warning + "\n");
+    }
+    if (library) {
+        return export_to_library(line, label, host, object, base_path, textures, progress, guard);
+    }
+
     // The folder of the files, as a save dialog would have it: made when
     // missing. When it cannot be made, the export reports the files that it
     // cannot write.
     if (const std::string folder = folder_of(base_path); !folder.empty()) {
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
-    }
-
-    // The textures' names are decided before the export writes them.
-    const bool bringing = line.copy_textures;
-    const texture_plan textures =
-        plan_textures(host, object, input == standard_input ? std::string() : folder_of(input), bringing);
-    for (const std::string& warning : textures.warnings) {
-        progress.print(stderr, warning + "\n");
     }
 
     const target_snapshot targets(base_path);

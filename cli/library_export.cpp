@@ -133,13 +133,31 @@ int export_to_library(const command_line& line, const std::string& label, standi
     }
 
 #ifdef VELLUMARK_HAS_PREVIEW
+    // A texture that was not found has been warned of: the drawings' own
+    // warnings of it (naming the private folder) would only repeat that.
+    std::vector<std::string> missing;
+    for (const planned_texture& texture : textures.textures) {
+        if (!texture.source) {
+            missing.push_back(staging.path() + "/" + texture.name + " ");
+        }
+    }
+    auto repeats = [&missing](const std::string& warning) {
+        for (const std::string& path : missing) {
+            if (warning.find(path) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
     // The library's thumbnail: the figure alone, without its skeleton.
     preview::render_options thumbnail;
     thumbnail.width = thumbnail.height = thumbnail_size;
     thumbnail.skeleton = false;
     const preview::preview_result drawn = preview::make_preview(staged_files[2], staged + ".png", thumbnail);
     for (const std::string& warning : drawn.warnings) {
-        say("vellumark: warning: thumbnail: " + warning);
+        if (!repeats(warning)) {
+            say("vellumark: warning: thumbnail: " + warning);
+        }
     }
     if (drawn.ok) {
         figure.thumbnail = bytes_of(staged + ".png").value_or(std::string());
@@ -150,7 +168,9 @@ int export_to_library(const command_line& line, const std::string& label, standi
         const preview::preview_result picture =
             preview::make_preview(staged_files[2], base_path + ".png", preview::render_options{});
         for (const std::string& warning : picture.warnings) {
-            say("vellumark: warning: " + warning);
+            if (!repeats(warning)) {
+                say("vellumark: warning: " + warning);
+            }
         }
         if (!picture.ok) {
             say("vellumark: preview: " + picture.error);

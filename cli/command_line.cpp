@@ -101,9 +101,10 @@ parsed_command_line parse_command_line(int argc, const char* const* argv, std::o
                            "makes of it; writes no file"));
     app.add_flag("--copy-textures", line.copy_textures,
                  described("Copies the textures that the files name beside them (found as the model's texture "
-                           "path says, else beside the model)"));
+                           "path says, else beside the model); an SGI image comes as a PNG, a second file of a "
+                           "name already taken as NAME_1"));
     app.add_flag("--force", line.force,
-                 described("With --copy-textures, replaces a different file of the same name"));
+                 described("With --copy-textures or --runtime, replaces a different texture of the same name"));
 #ifdef VELLUMARK_HAS_PREVIEW
     app.add_flag("--preview", line.preview,
                  described("After each export, draws the figure from its files into BASE.png beside them"));
@@ -113,7 +114,7 @@ parsed_command_line parse_command_line(int argc, const char* const* argv, std::o
                        described("The model's unit (m, cm, mm, in or ft): the figure is scaled to Poser's "
                                  "(8.6 ft, 2.62128 m)"))
             ->type_name("UNIT")
-            ->check(CLI::IsMember(model_unit_names()));
+            ->check(CLI::IsMember(model_unit_names()).description(""));
     auto* scale_option =
         app.add_option("--scale", scale, described("Multiplies every coordinate by FACTOR (not with --units)"))
             ->type_name("FACTOR")
@@ -131,14 +132,14 @@ parsed_command_line parse_command_line(int argc, const char* const* argv, std::o
                     }
                     return "FACTOR must be a positive number: " + text;
                 },
-                "FACTOR > 0"));
+                ""));
     scale_option->excludes(units_option);
     auto* up_option =
         app.add_option("--up", up,
                        described("The model's up axis: z turns a z-up model to Poser's y-up (x stays, z "
                                  "becomes y, y becomes -z); y (the default) leaves it"))
             ->type_name("AXIS")
-            ->check(CLI::IsMember({"y", "z"}));
+            ->check(CLI::IsMember({"y", "z"}).description(""));
     auto* runtime_option =
         app.add_option("--runtime", runtime,
                        described("Writes the figure into the Poser content folder DIR/Runtime (DIR itself when "
@@ -153,7 +154,7 @@ parsed_command_line parse_command_line(int argc, const char* const* argv, std::o
                    described("The library category of --runtime and --zip (default: Vellumark)"))
         ->type_name("NAME")
         ->check(CLI::Validator(
-            [](const std::string& text) { return category_problem(text).value_or(std::string()); }, "NAME"));
+            [](const std::string& text) { return category_problem(text).value_or(std::string()); }, ""));
     app.add_flag("--silent", line.silent,
                  described("The export's silent flag: it shows no error messages (the exit status still "
                            "tells)"));

@@ -39,13 +39,18 @@ std::optional<std::string> zip_bytes(const std::vector<zip_entry>& entries, std:
     zip_error_fini(&failure);
     for (const zip_entry& entry : entries) {
         zip_source_t* data = zip_source_buffer(archive.get(), entry.bytes.data(), entry.bytes.size(), 0);
-        if (data == nullptr || zip_file_add(archive.get(), entry.path.c_str(), data, ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index =
+            data == nullptr ? -1 : zip_file_add(archive.get(), entry.path.c_str(), data, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
             if (data != nullptr) {
                 zip_source_free(data);
             }
             error = zip_strerror(archive.get());
             return std::nullopt;
         }
+        // The lightest deflate: the text files shrink nearly as much, several
+        // times faster than at the default level.
+        zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
     }
     if (zip_close(archive.get()) != 0) {
         error = zip_strerror(archive.get());

@@ -2,8 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+#include <exception>
+
 #include <CLI/CLI.hpp>
 
+#include "cli/model_units.h"
+#include "cli/runtime_layout.h"
 #include "common/path_split.h"
 
 namespace vellumark::cli {
@@ -63,6 +68,11 @@ parsed_command_line parse_command_line(int argc, const char* const* argv, std::o
     std::string output;
     std::string output_dir;
     std::string object_name;
+    std::string units;
+    double scale = 1;
+    std::string up = "y";
+    std::string runtime;
+    std::string zip;
 
     CLI::App app{wrapped("Converts AC3D model files (.ac) to Poser: for each input it writes a Poser scene (.pz3), "
                          "its Wavefront geometry (.obj) and material library (.mtl) side by side.",
@@ -92,15 +102,62 @@ parsed_command_line parse_command_line(int argc, const char* const* argv, std::o
                            "makes of it; writes no file"));
     auto* copy_option = app.add_flag("--copy-textures", line.copy_textures,
                  described("Copies the textures that the files name beside them (found as the model's texture "
-                           "path says, else beside the model)"));
+                           "path says, else beside the model); an SGI image comes as a PNG, a second file of a "
+                           "name already taken as NAME_1"));
     auto* force_option = app.add_flag("--force", line.force,
-                 described("With --copy-textures, replaces a different file of the same name"));
+                 described("With --copy-textures or --runtime, replaces a different texture of the same name"));
     CLI::Option* preview_option = nullptr;
 #ifdef VELLUMARK_HAS_PREVIEW
     preview_option = app.add_flag("--preview", line.preview,
                                   described("After each export, draws the figure from its files into "
                                             "BASE.preview.png beside them"));
 #endif
+    auto* units_option =
+        app.add_option("--units", units,
+                       described("The model's unit (m, cm, mm, in or ft): the figure is scaled to Poser's "
+                                 "(8.6 ft, 2.62128 m)"))
+            ->type_name("UNIT")
+            ->check(CLI::IsMember(model_unit_names()).description(""));
+    auto* scale_option =
+        app.add_option("--scale", scale, described("Multiplies every coordinate by FACTOR (not with --units)"))
+            ->type_name("FACTOR")
+            ->check(CLI::Validator(
+                [](const std::string& text) -> std::string {
+                    // A factor that keeps every coordinate a number: positive
+                    // and finite (not nan, not inf).
+                    try {
+                        std::size_t used = 0;
+                        const double value = std::stod(text, &used);
+                        if (used == text.size() && std::isfinite(value) && value > 0) {
+                            return {};
+                        }
+                    } catch (const std::exception&) {
+                    }
+                    return "FACTOR must be a positive number: " + text;
+                },
+                ""));
+    scale_option->excludes(units_option);
+    auto* up_option =
+        app.add_option("--up", up,
+                       described("The model's up axis: z turns a z-up model to Poser's y-up (x stays, z "
+                                 "becomes y, y becomes -z); y (the default) leaves it"))
+            ->type_name("AXIS")
+            ->check(CLI::IsMember({"y", "z"}).description(""));
+    auto* runtime_option =
+        app.add_option("--runtime", runtime,
+                       described("Writes the figure into the Poser content folder DIR/Runtime (DIR itself when "
+                                 "named Runtime): Libraries/Character/CATEGORY/NAME.cr2 with its thumbnail, "
+                                 "Geometries/CATEGORY/NAME.obj and .mtl, Textures/CATEGORY/NAME/"))
+            ->type_name("DIR");
+    auto* zip_option =
+        app.add_option("--zip", zip,
+                       described("Writes the same Runtime tree into one zip (a single input only)"))
+            ->type_name("FILE.zip");
+    app.add_option("--category", line.category,
+                   described("The library category of --runtime and --zip (default: Vellumark)"))
+        ->type_name("NAME")
+        ->check(CLI::Validator(
+            [](const std::string& text) { return category_problem(text).value_or(std::string()); }, ""));
     app.add_flag("--silent", line.silent,
                  described("The export's silent flag: it shows no error messages (the exit status still "
                            "tells)"));
@@ -128,8 +185,13 @@ parsed_command_line parse_command_line(int argc, const char* const* argv, std::o
                 }
             }
         }
-        if (force_option->count() > 0 && copy_option->count() == 0) {
-            throw CLI::ValidationError("--force", "replaces only textures that --copy-textures brings; give both");
+        if (force_option->count() > 0 && copy_option->count() == 0 && runtime_option->count() == 0 &&
+            zip_option->count() == 0) {
+            throw CLI::ValidationError("--force", "replaces only textures that --copy-textures, --runtime or --zip "
+                                                  "brings; give one of them");
+        }
+        if (zip_option->count() > 0 && line.inputs.size() > 1) {
+            throw CLI::ValidationError("--zip", "takes a single input");
         }
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
@@ -166,6 +228,19 @@ parsed_command_line parse_command_line(int argc, const char* const* argv, std::o
     }
     if (object_option->count() > 0) {
         line.object_name = object_name;
+    }
+    if (units_option->count() > 0) {
+        line.units = units;
+    }
+    if (scale_option->count() > 0) {
+        line.scale = scale;
+    }
+    line.z_up = up_option->count() > 0 && up == "z";
+    if (runtime_option->count() > 0) {
+        line.runtime = runtime;
+    }
+    if (zip_option->count() > 0) {
+        line.zip = zip;
     }
     return {std::move(line), exit_ok};
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/runtime_layout.h"
+
 namespace vellumark::cli {
 
 // Exit statuses of the converter.
@@ -39,6 +41,17 @@ struct command_line {
     bool force = false;
     // --preview: BASE.png, a picture of the figure, after each export.
     bool preview = false;
+    // --units: the model's unit (cli/model_units.h); --scale: a factor
+    // instead; --up z: the model is z-up.
+    std::optional<std::string> units;
+    std::optional<double> scale;
+    bool z_up = false;
+    // --runtime: the Poser content folder to write the figure into; --zip:
+    // the zip to write it into; --category: its library category
+    // (cli/runtime_layout.h).
+    std::optional<std::string> runtime;
+    std::optional<std::string> zip;
+    std::string category = default_category;
     // --silent: the export's own silent flag.
     bool silent = false;
     // -q: no "Done." and no summary.

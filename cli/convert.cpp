@@ -11,9 +11,12 @@
 
 #include "acfile/ac_reader.h"
 #include "cli/export_summary.h"
+#include "cli/library_export.h"
 #include "cli/model_listing.h"
+#include "cli/model_units.h"
 #include "cli/object_search.h"
 #include "cli/output_targets.h"
+#include "cli/texture_plan.h"
 #include "cli/textures.h"
 #include "common/messages.h"
 #include "common/path_split.h"
@@ -64,11 +67,11 @@ void report_write_failures(interruption_guard& guard, progress_bar& progress)
 // scene or an earlier input's names, or a texture that it brings on a file
 // of the run; nullopt when nothing collides.
 std::optional<std::string> find_texture_clash(const command_line& line, const std::string& base_path,
-                                              const std::vector<texture_use>& textures, const run_files& run)
+                                              const texture_plan& textures, const run_files& run)
 {
     const std::string folder = folder_of(base_path);
     std::set<std::string> named;
-    for (const texture_use& texture : textures) {
+    for (const planned_texture& texture : textures.textures) {
         const std::string beside = folder + texture.name;
         const std::string key = comparable_path(beside);
         named.insert(key);
@@ -110,6 +113,14 @@ int convert_input(const command_line& line, const std::string& input, const std:
         return exit_usage;
     }
 
+    // The model in Poser's size and up axis, once, before anything looks at
+    // it.
+    if (!host.transform_model(model_transform(line.units, line.scale, line.z_up))) {
+        progress.print(stderr, "vellumark: " + label + ": scaled, the model lies beyond single precision\n");
+        progress.end();
+        return exit_usage;
+    }
+
     host_object* object = model.world;
     if (line.object_name) {
         object = find_object_by_name(model.world, *line.object_name);
@@ -127,19 +138,6 @@ int convert_input(const command_line& line, const std::string& input, const std:
         return exit_ok;
     }
 
-    // What the export will hold and the textures that it names, from the
-    // export's own walk, before anything is written: no file of the
-    // converter's may land on a texture.
-    std::vector<texture_use> textures;
-    const std::optional<export_counts> counts = count_export(object, &textures);
-    if (const auto clash = find_texture_clash(line, base_path, textures, run)) {
-        progress.print(stderr, "vellumark: " + *clash + "\n");
-        return exit_usage;
-    }
-    for (const texture_use& texture : textures) {
-        run.textures.insert(comparable_path(folder_of(base_path) + texture.name));
-    }
-
     // What the modeller shows in its dialogs goes to standard error, what it
     // shows on its status line to standard output. A file that could not be
     // written is followed by the system's reason.
@@ -152,6 +150,29 @@ int convert_input(const command_line& line, const std::string& input, const std:
             progress.print(stdout, text + "\n");
         }
     };
+
+    // The textures' names are decided before the export writes them.
+    const bool library = line.runtime || line.zip;
+    const bool bringing = line.copy_textures || library;
+    const texture_plan textures =
+        plan_textures(host, object, input == standard_input ? std::string() : folder_of(input), bringing);
+    for (const std::string& warning : textures.warnings) {
+        progress.print(stderr, warning + "\n");
+    }
+    if (library) {
+        return export_to_library(line, label, host, object, base_path, textures, progress, guard);
+    }
+
+    // What the export will hold, from the export's own walk, and no file of
+    // the converter's on a texture, checked before anything is written.
+    const std::optional<export_counts> counts = count_export(object);
+    if (const auto clash = find_texture_clash(line, base_path, textures, run)) {
+        progress.print(stderr, "vellumark: " + *clash + "\n");
+        return exit_usage;
+    }
+    for (const planned_texture& texture : textures.textures) {
+        run.textures.insert(comparable_path(folder_of(base_path) + texture.name));
+    }
 
     // The folder of the files, as a save dialog would have it: made when
     // missing. When it cannot be made, the export reports the files that it
@@ -191,14 +212,16 @@ int convert_input(const command_line& line, const std::string& input, const std:
     // was written.
     if (written[2]) {
         texture_options options;
-        options.model_folder = input == standard_input ? std::string() : folder_of(input);
         options.base_path = base_path;
         options.copy = line.copy_textures;
         options.force = line.force;
-        for (const std::string& warning : bring_textures(textures, options)) {
-            progress.print(stderr, warning + "\n");
+        const brought_textures brought = bring_textures(textures, options);
+        for (const std::string& message : brought.messages) {
+            progress.print(stderr, message + "\n");
         }
-        report_write_failures(guard, progress);
+        // The copies name their own failures.
+        guard.take_write_failures();
+        all_written = all_written && !brought.failed;
 #ifdef VELLUMARK_HAS_PREVIEW
         // Drawn from the files just written, as vellumark-preview draws them.
         if (line.preview && all_written) {

@@ -43,15 +43,12 @@ constexpr std::size_t named_empty_meshes = 5;
 
 }  // namespace
 
-std::optional<export_counts> count_export(host_object* object, std::vector<texture_use>* textures)
+std::optional<export_counts> count_export(host_object* object)
 {
     export_scene scene;
     std::int32_t actor_counter = 0;
     if (object == nullptr || !collect_actors(object, scene, -1, -1, actor_counter)) {
         return std::nullopt;
-    }
-    if (textures != nullptr) {
-        *textures = textures_of_scene(scene);
     }
     export_counts counts;
     for (const actor_record* actor = scene.actors; actor != nullptr; actor = actor->next) {

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/textures.h"
 #include "host/ac3d_host.h"
 
 namespace vellumark::cli {
@@ -26,9 +25,8 @@ struct export_counts {
 };
 
 // What an export of `object` holds, found by the export's own walk over the
-// stand-in host's tree; nullopt when the walk fails. With `textures`, the
-// same walk also gives the textures that the export names.
-std::optional<export_counts> count_export(host_object* object, std::vector<texture_use>* textures = nullptr);
+// stand-in host's tree; nullopt when the walk fails.
+std::optional<export_counts> count_export(host_object* object);
 
 // "INPUT: 7 actors (1 null), 6 meshes, 3 materials, 68 triangles".
 std::string format_counts(const std::string& input, const export_counts& counts);

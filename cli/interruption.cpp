@@ -44,6 +44,12 @@ extern "C" void on_interruption(int signal_number)
                 ::unlink(guarded.backup.c_str());
             }
         }
+        for (const std::string& file : view->scratch_files) {
+            ::unlink(file.c_str());
+        }
+        if (!view->scratch_folder.empty()) {
+            ::rmdir(view->scratch_folder.c_str());
+        }
     }
     ::_exit(128 + signal_number);
 }
@@ -138,6 +144,22 @@ void interruption_guard::forget_targets()
     }
     ended.targets.clear();
     publish(std::move(ended));
+}
+
+void interruption_guard::guard_scratch(const std::string& folder, const std::vector<std::string>& files)
+{
+    snapshot next = current_;
+    next.scratch_files = files;
+    next.scratch_folder = folder;
+    publish(std::move(next));
+}
+
+void interruption_guard::forget_scratch()
+{
+    snapshot next = current_;
+    next.scratch_files.clear();
+    next.scratch_folder.clear();
+    publish(std::move(next));
 }
 
 std::optional<std::pair<std::string, std::string>> interruption_guard::current_temporary() const

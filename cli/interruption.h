@@ -44,6 +44,12 @@ public:
     void guard_targets(const std::array<std::string, 3>& targets);
     void forget_targets();
 
+    // A private folder of the converter's own and the files that may come
+    // to be in it: an interruption removes them and the folder.
+    // forget_scratch() once they are gone.
+    void guard_scratch(const std::string& folder, const std::vector<std::string>& files);
+    void forget_scratch();
+
     // The temporary file being written last and its target, if any (for the
     // progress bar, from any thread).
     std::optional<std::pair<std::string, std::string>> current_temporary() const;
@@ -74,6 +80,8 @@ public:
         };
         std::vector<std::pair<std::string, std::string>> temporaries;  // temporary, target
         std::vector<guarded_target> targets;
+        std::vector<std::string> scratch_files;
+        std::string scratch_folder;
     };
 
 private:

@@ -2,18 +2,14 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cstdint>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <set>
 
 #include "common/path_split.h"
 #include "common/replacing_file.h"
-#include "scene/name_registry.h"
-#include "scene/records.h"
 
 namespace vellumark::cli {
 namespace {
@@ -37,77 +33,56 @@ std::optional<std::string> bytes_of(const std::string& path)
     return bytes;
 }
 
-// Where the texture may be: its path as the model gives it (from the
-// model's folder unless absolute; also with backslashes read as slashes),
-// then its bare name in the model's folder.
-std::vector<std::string> candidates(const texture_use& texture, const std::string& model_folder)
-{
-    std::vector<std::string> paths;
-    auto add = [&paths](const std::string& path) {
-        if (!path.empty() && std::find(paths.begin(), paths.end(), path) == paths.end()) {
-            paths.push_back(path);
-        }
-    };
-    auto from_model = [&model_folder](const std::string& path) {
-        return !path.empty() && path.front() == '/' ? path : model_folder + path;
-    };
-    add(from_model(texture.path));
-    std::string slashes = texture.path;
-    std::replace(slashes.begin(), slashes.end(), '\\', '/');
-    add(from_model(slashes));
-    add(model_folder + texture.name);
-    return paths;
-}
+std::string in_quotes(const std::string& text) { return "\"" + text + "\""; }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string joined(const std::vector<std::string>& paths)
+{
+    std::string list;
+    for (const std::string& path : paths) {
+        list += (list.empty() ? "" : ", ") + path;
+    }
+    return list;
+}
 
 }  // namespace
 
-std::vector<texture_use> textures_of_scene(const export_scene& scene)
+std::optional<std::string> texture_bytes(const planned_texture& texture)
 {
-    std::vector<texture_use> textures;
-    std::set<std::string> seen;
-    for (const geometry_record* geometry = scene.geometries; geometry != nullptr; geometry = geometry->next) {
-        const material_record* material = geometry->material;
-        if (material == nullptr || material->texture_name.empty() ||
-            !seen.insert(fold_ascii_case(material->texture_name)).second) {
-            continue;
-        }
-        const char* path = texture_id_to_name(ac_object_get_texture_index(geometry->object));
-        textures.push_back({material->texture_name, path != nullptr ? path : material->texture_name});
+    if (texture.converted) {
+        return texture.converted;
     }
-    return textures;
+    return texture.source ? bytes_of(*texture.source) : std::nullopt;
 }
 
-std::vector<std::string> bring_textures(const std::vector<texture_use>& textures, const texture_options& options)
+brought_textures bring_textures(const texture_plan& plan, const texture_options& options)
 {
-    std::vector<std::string> warnings;
+    brought_textures result;
     const path_parts parts = split_path(options.base_path);
     const std::string folder = parts.drive + parts.directory;
     const std::string scene_file = options.base_path + ".pz3";
-    for (const texture_use& texture : textures) {
+    // Without bringing, different files may share a name in the files:
+    // warned of once.
+    std::set<std::string> told;
+    for (const planned_texture& texture : plan.textures) {
         const std::string beside = folder + texture.name;
+        const std::string not_found =
+            "not found (looked in " + joined(texture.looked_in) + ")";
         if (!options.copy) {
-            if (!is_regular_file(beside)) {
-                warnings.push_back("vellumark: warning: texture " + quoted(texture.name) + " is not beside " +
-                                   scene_file + " (--copy-textures copies it)");
+            if (told.insert(texture.name).second && !is_regular_file(beside)) {
+                result.messages.push_back("vellumark: warning: texture " + in_quotes(texture.name) + " is not beside " +
+                                          scene_file +
+                                          (texture.source ? " (--copy-textures copies it)" : " and " + not_found));
             }
             continue;
         }
-        const std::vector<std::string> tried = candidates(texture, options.model_folder);
-        std::optional<std::string> bytes;
-        for (const std::string& path : tried) {
-            if (is_regular_file(path) && (bytes = bytes_of(path))) {
-                break;
-            }
+        if (!texture.source) {
+            result.messages.push_back("vellumark: warning: texture " + in_quotes(texture.name) + " " + not_found);
+            continue;
         }
+        const std::optional<std::string> bytes = texture_bytes(texture);
         if (!bytes) {
-            std::string list;
-            for (const std::string& path : tried) {
-                list += (list.empty() ? "" : ", ") + path;
-            }
-            warnings.push_back("vellumark: warning: texture " + quoted(texture.name) + " not found (tried " + list +
-                               ")");
+            result.messages.push_back("vellumark: " + *texture.source + ": " + std::strerror(errno));
+            result.failed = true;
             continue;
         }
         if (is_regular_file(beside)) {
@@ -116,17 +91,18 @@ std::vector<std::string> bring_textures(const std::vector<texture_use>& textures
                 continue;  // already there
             }
             if (!options.force) {
-                warnings.push_back("vellumark: warning: " + beside +
-                                   " is another file than the model's texture; not replaced (--force replaces it)");
+                result.messages.push_back("vellumark: warning: " + beside +
+                                          " is another file than the model's texture; not replaced (--force "
+                                          "replaces it)");
                 continue;
             }
         }
         if (!replace_file_contents(beside, *bytes)) {
-            warnings.push_back("vellumark: warning: could not copy texture " + quoted(texture.name) + " to " +
-                               beside);
+            result.messages.push_back("vellumark: " + beside + ": " + std::strerror(errno));
+            result.failed = true;
         }
     }
-    return warnings;
+    return result;
 }
 
 }  // namespace vellumark::cli

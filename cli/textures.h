@@ -1,46 +1,42 @@
-// The textures that an export names, beside the files it wrote.
+// The planned textures (cli/texture_plan.h) brought beside the files that
+// name them, or warned of where they are missing.
 //
-// The scene and the material library name each texture by its bare file
-// name, so a reader looks for it beside them. After an export the converter
-// says which are not there, or with --copy-textures brings them: found by the
-// path that the model gives (relative to the model's folder, or absolute),
-// else by the bare name in the model's folder, and copied through a temporary
-// file and a rename, as the exports are.
+// With --copy-textures each found texture is copied (an SGI image written as
+// its PNG) through a temporary file and a rename, as the exports are; an
+// equal file already there is left alone, a different one replaced only
+// with --force. Without, each texture that is not beside the files is
+// warned of, with where it was found or looked for.
 #ifndef VELLUMARK_CLI_TEXTURES_H
 #define VELLUMARK_CLI_TEXTURES_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "host/ac3d_host.h"
-#include "scene/records.h"
+#include "cli/texture_plan.h"
 
 namespace vellumark::cli {
 
-struct texture_use {
-    // As the files name it (file name and extension).
-    std::string name;
-    // As the model gives it.
-    std::string path;
-};
-
-// Each texture that an export's walk named, once, in the order of its
-// geometries.
-std::vector<texture_use> textures_of_scene(const export_scene& scene);
-
 struct texture_options {
-    // The folder of the model, where relative texture paths start ("" for
-    // the current folder).
-    std::string model_folder;
     // The export's base path: the textures belong in its folder.
     std::string base_path;
     bool copy = false;
     bool force = false;
 };
 
-// Checks (or copies) each texture; returns the warnings, each a whole line
-// starting with "vellumark: warning: ".
-std::vector<std::string> bring_textures(const std::vector<texture_use>& textures, const texture_options& options);
+struct brought_textures {
+    // Whole lines for standard error: warnings ("vellumark: warning: ...")
+    // and copies that failed ("vellumark: FILE: REASON").
+    std::vector<std::string> messages;
+    // Whether a texture could not be written.
+    bool failed = false;
+};
+
+brought_textures bring_textures(const texture_plan& plan, const texture_options& options);
+
+// The bytes that a planned texture is brought as: its PNG, or its file's
+// bytes; nullopt when the file cannot be read.
+std::optional<std::string> texture_bytes(const planned_texture& texture);
 
 }  // namespace vellumark::cli
 

@@ -95,6 +95,9 @@ replacing_file::~replacing_file() { discard(); }
 
 void replacing_file::discard()
 {
+    // The cleaning up keeps the reason of the failure that led here, for a
+    // caller that tells it.
+    const int reason = errno;
     if (file_ != nullptr) {
         std::fclose(file_);
         file_ = nullptr;
@@ -106,6 +109,7 @@ void replacing_file::discard()
         }
         temporary_.clear();
     }
+    errno = reason;
 }
 
 void replacing_file::note_error(int error)

@@ -68,7 +68,7 @@ private:
 };
 
 // Replaces `target` with `bytes` through a replacing_file; false when
-// anything failed, the target then being as it was.
+// anything failed, the target then being as it was and errno telling why.
 bool replace_file_contents(const std::string& target, std::string_view bytes);
 
 }  // namespace vellumark

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,6 +18,7 @@
 #include <optional>
 
 #include "common/path_split.h"
+#include "imagefile/sgi_image.h"
 #include "preview/scene_outline.h"
 
 namespace vellumark::preview {
@@ -31,11 +34,44 @@ bool readable_format(const std::string& file)
            extension == ".tga";
 }
 
+// An SGI image (imagefile/sgi_image.h) as RGBA pixels.
+std::shared_ptr<const image> load_sgi_texture(const std::string& path, std::vector<std::string>& warnings)
+{
+    std::ifstream stream(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    const sgi_result decoded = stream ? decode_sgi(bytes) : sgi_result{std::nullopt, "cannot be opened"};
+    if (!decoded.image) {
+        warnings.push_back("texture " + path + " cannot be read (" + decoded.error + "); drawn in its material's colour");
+        return nullptr;
+    }
+    const decoded_image& from = *decoded.image;
+    auto texture = std::make_shared<image>();
+    texture->width = from.width;
+    texture->height = from.height;
+    texture->channels = 4;
+    const std::size_t pixels = static_cast<std::size_t>(from.width) * static_cast<std::size_t>(from.height);
+    texture->pixels.resize(pixels * 4);
+    const auto channels = static_cast<std::size_t>(from.channels);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint8_t* in = &from.pixels[i * channels];
+        std::uint8_t* out = &texture->pixels[i * 4];
+        const bool grey = channels < 3;
+        out[0] = in[0];
+        out[1] = grey ? in[0] : in[1];
+        out[2] = grey ? in[0] : in[2];
+        out[3] = channels == 2 ? in[1] : channels == 4 ? in[3] : 255;
+    }
+    return texture;
+}
+
 std::shared_ptr<const image> load_texture(const std::string& path, const std::string& name,
                                           std::vector<std::string>& warnings)
 {
+    if (has_sgi_extension(name)) {
+        return load_sgi_texture(path, warnings);
+    }
     if (!readable_format(name)) {
-        warnings.push_back("texture " + path + " is not a PNG, JPEG, BMP or TGA image; drawn in its material's colour");
+        warnings.push_back("texture " + path + " is not a PNG, JPEG, BMP, TGA or SGI image; drawn in its material's colour");
         return nullptr;
     }
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);

@@ -1,5 +1,7 @@
 #include "standin/host_object.h"
 
+#include <cmath>
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -146,3 +148,22 @@ void host_object::set_texture(const std::string& path)
     texture_index = owner_->add_texture(path);
 }
 
+bool host_object::transform(const vellumark::standin::coordinate_transform& change)
+{
+    bool finite = true;
+    auto check = [&finite](const std::array<float, 3>& p) {
+        finite = finite && std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+    };
+    for (slot& vertex : vertices_) {
+        const auto moved = change.position(vertex.position.x, vertex.position.y, vertex.position.z);
+        check(moved);
+        vertex.position = host_vertex{moved[0], moved[1], moved[2]};
+    }
+    const auto moved = change.position(centre.x, centre.y, centre.z);
+    check(moved);
+    centre = host_point3{moved[0], moved[1], moved[2]};
+    for (std::array<float, 3>& normal : normals_) {
+        normal = change.direction(normal[0], normal[1], normal[2]);
+    }
+    return finite;
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/ac3d_host.h"
+#include "standin/coordinate_transform.h"
 #include "standin/odd_answers.h"
 
 namespace vellumark::standin {
@@ -71,6 +72,9 @@ struct host_object {
     std::size_t triangle_count() const { return triangles_.size(); }
     vellumark::standin::triangle triangle_at(std::size_t index) const;
     std::vector<vellumark::standin::triangle> triangles() const;
+    // Moves the vertices and the centre and turns the normals. False when a
+    // coordinate left single precision (it is then infinite).
+    bool transform(const vellumark::standin::coordinate_transform& change);
     // Makes a corner name another vertex (an odd host's triangle).
     void set_corner_vertex(std::size_t triangle, std::size_t corner, int vertex);
 

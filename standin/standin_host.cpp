@@ -72,8 +72,30 @@ int host::add_material(palette_material material)
 
 int host::add_texture(const std::string& path)
 {
-    textures_.push_back(path);
+    textures_.push_back({path, std::nullopt});
     return static_cast<int>(textures_.size() - 1);
+}
+
+bool host::transform_model(const coordinate_transform& change)
+{
+    if (change.changes_nothing()) {
+        return true;
+    }
+    bool finite = true;
+    for (const std::unique_ptr<host_object>& object : objects_) {
+        finite = object->transform(change) && finite;
+    }
+    return finite;
+}
+
+const std::string& host::texture_path(int texture_id) const
+{
+    return textures_.at(static_cast<std::size_t>(texture_id)).path;
+}
+
+void host::answer_texture_as(int texture_id, std::string name)
+{
+    textures_.at(static_cast<std::size_t>(texture_id)).answer = std::move(name);
 }
 
 host_list* host::vertex_list(host_object& object)
@@ -251,7 +273,8 @@ const char* host::texture_name(int texture_id) const
     if (texture_id < 0 || static_cast<std::size_t>(texture_id) >= textures_.size()) {
         return nullptr;
     }
-    return textures_[static_cast<std::size_t>(texture_id)].c_str();
+    const texture_entry& texture = textures_[static_cast<std::size_t>(texture_id)];
+    return texture.answer ? texture.answer->c_str() : texture.path.c_str();
 }
 
 host_entity* host::palette_entity(int index) const

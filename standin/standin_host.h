@@ -62,9 +62,20 @@ public:
     host_object& add_object(host_object* parent, int type, std::optional<std::string> name);
     int add_material(palette_material material);
     int add_texture(const std::string& path);
+    // The textures as the model gives them, by id.
+    std::size_t texture_count() const { return textures_.size(); }
+    const std::string& texture_path(int texture_id) const;
+    // Makes texture_id_to_name answer `name` for a texture instead of its
+    // path: the converter brings a texture beside the files under another
+    // name (a PNG for an image Poser cannot open, a second file of a name
+    // already taken), and the export then names the file as brought.
+    void answer_texture_as(int texture_id, std::string name);
     std::size_t palette_size() const { return palette_.size(); }
     const palette_material& material(std::size_t index) const { return palette_[index]->values; }
     std::size_t object_count() const { return objects_.size(); }
+    // Changes the size and up axis of every object in the host. False when
+    // a coordinate left single precision: the tree is then unusable.
+    bool transform_model(const coordinate_transform& change);
 
     // What the plug-in registered and showed.
     std::vector<command_registration> commands;
@@ -114,7 +125,11 @@ private:
     // to build or to destroy.
     std::vector<std::unique_ptr<host_object>> objects_;
     std::vector<std::unique_ptr<host_entity>> palette_;
-    std::vector<std::string> textures_;
+    struct texture_entry {
+        std::string path;
+        std::optional<std::string> answer;
+    };
+    std::vector<texture_entry> textures_;
     std::unordered_map<const host_list*, surface_block> surface_lists_;
     // The storage of the largest list released so far, for the next list
     // that fits: the writers ask for the same object's list pass after pass,

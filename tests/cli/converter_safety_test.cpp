@@ -203,7 +203,7 @@ TEST_F(converter_safety, options_that_would_do_nothing_are_refused)
         {{"figure.ac", "-o", ""}, "--output: \"\" names no file before its extension"},
         {{"figure.ac", "-o", ".pz3"}, "--output: \".pz3\" names no file before its extension"},
         {{"figure.ac", "-o", "sub/.pz3"}, "--output: \"sub/.pz3\" names no file before its extension"},
-        {{"figure.ac", "--force"}, "--force: replaces only textures that --copy-textures brings; give both"},
+        {{"figure.ac", "--force"}, "--force: replaces only textures that --copy-textures, --runtime or --zip brings; give one of them"},
         {{"--list", "figure.ac", "-d", "out"}, "--output-dir: does nothing with --list, which writes no file"},
         {{"--list", "figure.ac", "-o", "x.pz3"}, "--output: does nothing with --list, which writes no file"},
         {{"--list", "figure.ac", "--preview"}, "--preview: does nothing with --list, which writes no file"},

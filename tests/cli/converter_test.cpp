@@ -49,10 +49,12 @@ std::string sample_summary(const std::string& input, const std::string& base)
 }
 
 // The converter's warning for the sample's texture, which is not beside the
-// files written under `base`.
+// files written under `base` and, the sample's textures folder not being
+// copied here, nowhere else either.
 std::string texture_warning(const std::string& base)
 {
-    return "vellumark: warning: texture \"face.png\" is not beside " + base + ".pz3 (--copy-textures copies it)\n";
+    return "vellumark: warning: texture \"face.png\" is not beside " + base +
+           ".pz3 and not found (looked in textures/face.png, face.png)\n";
 }
 
 // The three files of `base` in `folder` are those that the reference script

@@ -150,12 +150,16 @@ TEST_F(converter_tool, textures_are_named_when_missing_and_copied_when_asked)
     EXPECT_EQ(forced.err, "");
     EXPECT_TRUE(read_file(folder() / "out" / "face.png") == read_file(folder() / "textures" / "face.png"));
 
-    // Nowhere to be found: the paths tried are named; the exit status does
-    // not change.
+    // Nowhere to be found: the paths tried are named, and no hint to copy
+    // what is not there; the exit status does not change.
     fs::remove(folder() / "textures" / "face.png");
     const converter_run lost = run_converter(folder(), {"figure.ac", "-q", "--copy-textures", "-o", "lost/figure.pz3"});
     EXPECT_EQ(lost.status, 0);
-    EXPECT_EQ(lost.err, "vellumark: warning: texture \"face.png\" not found (tried textures/face.png, face.png)\n");
+    EXPECT_EQ(lost.err,
+              "vellumark: warning: texture \"face.png\" not found (looked in textures/face.png, face.png)\n");
+    const converter_run nowhere = run_converter(folder(), {"figure.ac", "-q", "-o", "lost/figure.pz3"});
+    EXPECT_EQ(nowhere.status, 0);
+    EXPECT_EQ(nowhere.err, face_warning + "lost/figure.pz3 and not found (looked in textures/face.png, face.png)\n");
     // No temporary file is left anywhere.
     for (const std::string& name : files_below(folder())) {
         EXPECT_EQ(name.find(".vellumark-"), std::string::npos) << name;

@@ -276,6 +276,45 @@ TEST_F(preview_test, a_texture_shows_its_texels_where_the_coordinates_say)
     expect_near(fallback.at(pixel[0], pixel[1]), lit({0.5, 0.5, 0.5}), "fallback colour");
 }
 
+// The same 2 x 2 texture as an SGI image (a verbatim RGB one: a plane per
+// channel, rows from the bottom), as models for flight simulators have it.
+TEST_F(preview_test, an_sgi_texture_is_drawn_too)
+{
+    std::string sgi(512, '\0');
+    sgi[0] = 0x01;
+    sgi[1] = static_cast<char>(0xda);
+    sgi[3] = 1;
+    sgi[5] = 3;
+    sgi[7] = 2;
+    sgi[9] = 2;
+    sgi[11] = 3;
+    // Bottom row: blue, white; top row: red, green.
+    const std::array<std::array<int, 3>, 4> texels = {{{0, 0, 255}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}}};
+    for (std::size_t channel = 0; channel < 3; ++channel) {
+        for (const auto& texel : texels) {
+            sgi.push_back(static_cast<char>(texel[channel]));
+        }
+    }
+    write_file(folder() / "checks.rgb", sgi);
+    write_figure(square(-1, 1, 0, "checked", 1, 1), "newmtl checked\nKd 0.5 0.5 0.5\nd 1\nmap_Kd checks.rgb\n",
+                 {{"only", "", {0, 0, 0}}});
+    render_options options;
+    options.width = options.height = 200;
+    options.from = view::front;
+    options.skeleton = false;
+    const picture image = render(options);
+    EXPECT_TRUE(last_warnings_.empty());
+    const auto top_left = front_pixel(-0.5, 0.5, -1, 1, 200);
+    expect_near(image.at(top_left[0], top_left[1]), lit({1, 0, 0}), "top left");
+    const auto bottom_left = front_pixel(-0.5, -0.5, -1, 1, 200);
+    expect_near(image.at(bottom_left[0], bottom_left[1]), lit({0, 0, 1}), "bottom left");
+
+    write_file(folder() / "checks.rgb", "not an image");
+    render(options);
+    ASSERT_EQ(last_warnings_.size(), 1u);
+    EXPECT_NE(last_warnings_[0].find("not an SGI image"), std::string::npos) << last_warnings_[0];
+}
+
 // Half transparent over the background: half the lit colour, half what is
 // behind.
 TEST_F(preview_test, transparency_blends_with_what_lies_behind)

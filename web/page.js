@@ -161,8 +161,10 @@
 
   function clearResult() {
     $("error").hidden = true;
-    $("warnings").hidden = true;
+    $("warnings-box").hidden = true;
     $("warnings").replaceChildren();
+    $("preview-notes-box").hidden = true;
+    $("preview-notes").replaceChildren();
     $("download-line").hidden = true;
     $("tree-box").hidden = true;
     $("preview-box").hidden = true;
@@ -179,12 +181,15 @@
   async function showResult(result, files, preview) {
     clearResult();
     const warnings = result.warnings || [];
-    for (const warning of warnings) {
-      const item = document.createElement("li");
-      item.textContent = warning;
-      $("warnings").append(item);
-    }
-    $("warnings").hidden = warnings.length === 0;
+    listLines($("warnings"), warnings);
+    $("warnings-summary").textContent = warnings.length === 1 ? "1 warning" : warnings.length + " warnings";
+    $("warnings-box").hidden = warnings.length === 0;
+    // A few are shown at once; many are a click away.
+    $("warnings-box").open = warnings.length <= 5;
+    const notes = result.preview_warnings || [];
+    listLines($("preview-notes"), notes);
+    $("preview-notes-summary").textContent = notes.length === 1 ? "1 note on the preview" : notes.length + " notes on the preview";
+    $("preview-notes-box").hidden = notes.length === 0;
     if (result.status !== "converted") {
       showError(result.error);
       setStatus(baseName(modelPath) + " was not converted: nothing to download.");
@@ -199,6 +204,17 @@
     }
     if (preview) {
       await showPreview(preview);
+    } else if (result.preview_warnings && result.preview_warnings.length > 0) {
+      $("preview-box").hidden = false;
+      $("preview").hidden = true;
+    }
+  }
+
+  function listLines(list, lines) {
+    for (const line of lines) {
+      const item = document.createElement("li");
+      item.textContent = line;
+      list.append(item);
     }
   }
 
@@ -266,6 +282,7 @@
     canvas.width = image.width;
     canvas.height = image.height;
     canvas.getContext("2d").drawImage(image, 0, 0);
+    canvas.hidden = false;
     $("preview-box").hidden = false;
   }
 

@@ -84,6 +84,7 @@ struct page_result {
     std::vector<std::string> files;
     std::vector<std::string> missing;
     std::optional<std::string> preview;
+    std::vector<std::string> preview_warnings;
 
     std::string json() const
     {
@@ -91,7 +92,8 @@ struct page_result {
                ",\"warnings\":" + json_strings(warnings) + ",\"listing\":" + json_string(listing) +
                ",\"objects\":" + objects + ",\"summary\":" + json_string(summary) +
                ",\"files\":" + json_strings(files) + ",\"missing\":" + json_strings(missing) +
-               ",\"preview\":" + (preview ? json_string(*preview) : std::string("null")) + "}";
+               ",\"preview\":" + (preview ? json_string(*preview) : std::string("null")) +
+               ",\"preview_warnings\":" + json_strings(preview_warnings) + "}";
     }
 };
 
@@ -270,13 +272,11 @@ std::string convert_for_page(const std::string& model_path, const std::string& o
             const path_parts base_parts = split_path(base_path);
             return preview::make_preview(base_parts.file_name + base_parts.extension + ".pz3", preview_file, render);
         }();
-        for (const std::string& warning : drawn.warnings) {
-            result.warnings.push_back("vellumark: warning: " + warning);
-        }
+        result.preview_warnings = drawn.warnings;
         if (drawn.ok) {
             result.preview = preview_file;
         } else {
-            result.warnings.push_back("vellumark: preview: " + drawn.error);
+            result.preview_warnings.push_back(drawn.error);
         }
     }
     result.status = "converted";

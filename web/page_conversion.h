@@ -49,7 +49,9 @@ using page_progress = std::function<void(const char* step, std::size_t done, std
 //    "summary": the converter's summary line,
 //    "files": [the paths written in output_folder, the three then the textures],
 //    "missing": [the texture names that the files name but that were not found],
-//    "preview": the preview's path, or null}
+//    "preview": the preview's path, or null,
+//    "preview_warnings": [what the preview drew otherwise than the files say,
+//                         or why it drew nothing]}
 std::string convert_for_page(const std::string& model_path, const std::string& output_folder,
                              const std::string& preview_file, const page_options& options,
                              const page_progress& progress);

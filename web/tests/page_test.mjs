@@ -212,10 +212,9 @@ test("a texture not given is named, and the zip holds the rest", async () => {
   const native = convertNatively(path.join(lone, "figure.ac"));
   assert.match(await page.textContent("#download-contents"), /not found, so not in the zip: face\.png/);
   const warnings = await page.$$eval("#warnings li", (items) => items.map((item) => item.textContent + "\n").join(""));
-  // The converter's warnings, then the preview's, which draws the faces in
-  // their material's colour.
-  assert.ok(warnings.startsWith(native.run.stderr), warnings);
-  assert.match(warnings.slice(native.run.stderr.length), /^vellumark: warning: texture face\.png cannot be read/);
+  assert.equal(warnings, native.run.stderr);
+  // The preview draws the head in its material's colour, and says so.
+  assert.match(await page.textContent("#preview-notes"), /face\.png/);
   const zip = await downloadZip(page);
   assertSameFiles(zip.entries, native.out);
   await context.close();

@@ -193,20 +193,19 @@
     if (result.status !== "converted") {
       showError(result.error);
       setStatus(baseName(modelPath) + " was not converted: nothing to download.");
-    } else {
-      setStatus(result.summary);
     }
     if (result.listing) {
       showTree(result);
-    }
-    if (result.status === "converted") {
-      offerDownload(files, result.missing || []);
     }
     if (preview) {
       await showPreview(preview);
     } else if (result.preview_warnings && result.preview_warnings.length > 0) {
       $("preview-box").hidden = false;
       $("preview").hidden = true;
+    }
+    if (result.status === "converted") {
+      await offerDownload(files, result.missing || []);
+      setStatus(result.summary);
     }
   }
 
@@ -255,13 +254,19 @@
     convert();
   }
 
-  function offerDownload(files, missing) {
+  async function offerDownload(files, missing) {
     const zipped = {};
     for (const file of files) {
       // A fixed time, so that the same files give the same zip.
       zipped[file.name] = [new Uint8Array(file.bytes), { mtime: new Date(2000, 0, 1) }];
     }
-    const zip = fflate.zipSync(zipped, { level: 6 });
+    // Packed in fflate's own workers, the page stays responsive; the fastest
+    // deflate level, since a large model's geometry file takes several
+    // times longer to pack at the usual level than to convert, for a zip
+    // about a tenth larger.
+    setStatus("Packing the zip…");
+    const zip = await new Promise((resolve, reject) =>
+      fflate.zip(zipped, { level: 1, consume: true }, (error, data) => (error ? reject(error) : resolve(data))));
     const name = files[2].name.replace(/\.pz3$/, "");
     downloadUrl = URL.createObjectURL(new Blob([zip], { type: "application/zip" }));
     const link = $("download");

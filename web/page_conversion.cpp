@@ -199,6 +199,20 @@ std::string convert_for_page(const std::string& model_path, const std::string& o
     line.output_dir = output_folder;
     line.copy_textures = true;
     const std::string base_path = cli::base_path_for(line, model_path);
+    // A texture of the name of one of the three files would take its place
+    // in the zip: refused, as the converter refuses it.
+    for (const std::string& file : cli::output_files(base_path)) {
+        const path_parts parts = split_path(file);
+        const std::string name = parts.file_name + parts.extension;
+        for (const cli::texture_use& texture : textures) {
+            if (texture.name == name) {
+                result.status = "refused";
+                result.error = "vellumark: " + model_path + ": the texture \"" + name +
+                               "\" has the name of a file that the export writes; rename the texture or the model";
+                return result.json();
+            }
+        }
+    }
     std::error_code ignored;
     std::filesystem::create_directories(output_folder, ignored);
 

@@ -232,6 +232,40 @@ test("an object clicked in the tree is exported as --object exports it", async (
   await context.close();
 });
 
+test("a texture of the name of an exported file is refused, as the converter refuses it", async () => {
+  const { context, page } = await openPage();
+  const folder = path.join(scratch, "clash");
+  fs.mkdirSync(folder, { recursive: true });
+  const model = fs.readFileSync(path.join(sample, "figure.ac"), "latin1").replace('texture "textures/face.png"', 'texture "clash.mtl"');
+  fs.writeFileSync(path.join(folder, "clash.ac"), model, "latin1");
+  fs.writeFileSync(path.join(folder, "clash.mtl"), "not a material library\n");
+  assert.equal(await choose(page, [path.join(folder, "clash.ac"), path.join(folder, "clash.mtl")]), "refused");
+  assert.equal(convertNatively(path.join(folder, "clash.ac")).run.status, 2);
+  assert.match(await page.textContent("#error"), /texture "clash\.mtl" has the name of a file that the export writes/);
+  assert.equal(await page.isVisible("#download"), false);
+  await context.close();
+});
+
+test("by keyboard alone: the file chooser, then an object of the tree", async () => {
+  const { context, page } = await openPage();
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "pick-files");
+  await page.evaluate(() => delete document.getElementById("result").dataset.state);
+  const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.keyboard.press("Enter")]);
+  await chooser.setFiles([path.join(sample, "figure.ac"), path.join(sample, "textures", "face.png")]);
+  await page.waitForFunction(() => document.getElementById("result").dataset.state === "converted");
+  let reached = false;
+  for (let step = 0; step < 40 && !reached; ++step) {
+    await page.keyboard.press("Tab");
+    reached = await page.evaluate(() => document.activeElement.textContent.includes('"chest"'));
+  }
+  assert.ok(reached, "Tab never reaches the tree's objects");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => document.querySelector("#tree button[aria-pressed=true]")?.textContent.includes('"chest"') &&
+    document.getElementById("result").dataset.state === "converted");
+  await context.close();
+});
+
 test("malformed files: the converter's message, nothing to download", async (t) => {
   const cases = [
     { name: "truncated.ac", text: "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumvert 3\n0 0 0\n1 0\n" },

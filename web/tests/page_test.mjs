@@ -251,7 +251,12 @@ test("by keyboard alone: the file chooser, then an object of the tree", async ()
   await page.keyboard.press("Tab");
   assert.equal(await page.evaluate(() => document.activeElement.id), "pick-files");
   await page.evaluate(() => delete document.getElementById("result").dataset.state);
-  const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.keyboard.press("Enter")]);
+  // The browser catches the chooser for Playwright once it has been told
+  // to: a round trip after asking makes sure it has.
+  const chooserShown = page.waitForEvent("filechooser");
+  await page.evaluate(() => true);
+  await page.keyboard.press("Enter");
+  const chooser = await chooserShown;
   await chooser.setFiles([path.join(sample, "figure.ac"), path.join(sample, "textures", "face.png")]);
   await page.waitForFunction(() => document.getElementById("result").dataset.state === "converted");
   let reached = false;

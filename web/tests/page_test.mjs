@@ -246,6 +246,19 @@ test("a texture of the name of an exported file is refused, as the converter ref
   await context.close();
 });
 
+test("names in an 8-bit code page: the files keep their bytes, the tree shows them", async () => {
+  const { context, page } = await openPage();
+  const folder = path.join(scratch, "latin1");
+  fs.mkdirSync(folder, { recursive: true });
+  const model = fs.readFileSync(path.join(sample, "figure.ac"), "latin1").replace('name "chest"', 'name "Br\xfcst\xe9"');
+  fs.writeFileSync(path.join(folder, "latin.ac"), model, "latin1");
+  assert.equal(await choose(page, [path.join(folder, "latin.ac")]), "converted");
+  const native = convertNatively(path.join(folder, "latin.ac"));
+  assertSameFiles((await downloadZip(page)).entries, native.out);
+  assert.match(await treeText(page), /poly "Br\ufffdst\ufffd"/);
+  await context.close();
+});
+
 test("by keyboard alone: the file chooser, then an object of the tree", async () => {
   const { context, page } = await openPage();
   await page.keyboard.press("Tab");

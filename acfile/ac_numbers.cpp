@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "common/float_chars.h"
+
 namespace vellumark::acfile {
 namespace {
 
@@ -172,7 +174,7 @@ bool stays_finite_as_float(std::string_view text, double value)
         return std::fabs(value) < halfway_to_overflow;
     }
     float as_float = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), as_float, std::chars_format::general);
+    const auto result = float_from_chars(text.data(), text.data() + text.size(), as_float);
     return result.ec == std::errc();
 }
 
@@ -192,7 +194,7 @@ number_status parse_number(std::string_view token, double& value)
             return number_status::not_a_number;
         }
         const auto result =
-            std::from_chars(token.data(), token.data() + token.size(), parsed, std::chars_format::general);
+            float_from_chars(token.data(), token.data() + token.size(), parsed);
         if (result.ec == std::errc::result_out_of_range) {
             if (magnitude >= 0) {
                 return number_status::not_finite;

@@ -1,6 +1,7 @@
 // Whether the C++ library has threads: all do, but for a MinGW build with
-// Win32 threads, whose library has no std::thread. Work that would go to a
-// thread of its own is then done in the caller's.
+// Win32 threads, whose library has no std::thread, and the page's
+// single-threaded WebAssembly. Work that would go to a thread of its own is
+// then done in the caller's.
 //
 // Helper threads (the converter's writer, mesh and progress threads) are
 // started with start_helper_thread: they take none of the signals that end a
@@ -12,7 +13,10 @@
 
 #include <cstddef>  // defines __GLIBCXX__ and _GLIBCXX_HAS_GTHREADS with libstdc++
 
-#if !defined(__GLIBCXX__) || defined(_GLIBCXX_HAS_GTHREADS)
+// WebAssembly built without -pthread compiles std::thread but cannot start
+// one: the page runs single-threaded, so it takes the same path.
+#if (!defined(__GLIBCXX__) || defined(_GLIBCXX_HAS_GTHREADS)) && \
+    (!defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__))
 #define VELLUMARK_HAS_THREADS 1
 #endif
 

@@ -5,6 +5,8 @@
 #include <set>
 #include <sstream>
 
+#include "common/float_chars.h"
+
 namespace vellumark::preview {
 namespace {
 
@@ -65,7 +67,7 @@ private:
     double number(const std::string& word, const char* what) const
     {
         double value = 0;
-        const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
+        const auto result = float_from_chars(word.data(), word.data() + word.size(), value);
         if (result.ec != std::errc() || result.ptr != word.data() + word.size()) {
             fail(std::string(what) + ": \"" + word + "\" is not a number");
         }

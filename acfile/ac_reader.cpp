@@ -683,7 +683,12 @@ private:
         } else if (keyword == "subdiv") {
             // The export uses the base mesh; the level is checked and dropped.
             read_count(tokens, "subdiv");
-        } else if (keyword == "url" || keyword == "hidden" || keyword == "locked" || keyword == "folded") {
+        } else if (keyword == "hidden") {
+            // Kept on the object; the host reports it all the same, and
+            // only standin::prune_hidden_objects leaves it out.
+            object.hidden = true;
+            warn_rest(tokens, "hidden");
+        } else if (keyword == "url" || keyword == "locked" || keyword == "folded") {
             // Nothing of these reaches the export.
         } else if (keyword == "numvert") {
             const std::size_t line = lines_.line_number();

@@ -165,6 +165,7 @@ void placed_tree::close_finished_objects()
     while (!open_.empty() && open_.back().kids_left == 0) {
         open_object& done = open_.back();
         host_object& object = *done.object;
+        object.placed_origin = host_point3{done.origin[0], done.origin[1], done.origin[2]};
         if (object.type == standin::type_world) {
             object.centre = host_point3{0, 0, 0};
         } else if (done.box.empty) {

@@ -195,19 +195,6 @@ void polygon_triangulator::triangulate(const std::vector<vec3>& corners, const v
     }
 }
 
-double polygon_triangulator::turn(std::uint32_t a, std::uint32_t b, std::uint32_t c) const
-{
-    const point2& pa = points_[a];
-    const point2& pb = points_[b];
-    const point2& pc = points_[c];
-    return (pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x);
-}
-
-bool polygon_triangulator::at_same_point(std::uint32_t a, std::uint32_t b) const
-{
-    return points_[a].x == points_[b].x && points_[a].y == points_[b].y;
-}
-
 // No proper ear among the corners left. A corner given twice in a row splits
 // what may be the outline's only convex corners into two that do not turn at
 // all: one is cut off first, with a flat triangle that leaves the outline as
@@ -315,16 +302,24 @@ void polygon_triangulator::cut_with_largest_smallest_triangle(const std::vector<
     }
     // The ends j that some apex may join to i: the ends of the feasible runs
     // from the ends of the feasible runs from i.
+    // Only the ends up to the last one marked are looked at (and cleared
+    // again), so that an outline whose feasible runs are all short is
+    // searched in about n steps for each first corner.
     candidate_.assign(count, 0);
     for (std::size_t i = count - 2; i-- > 0;) {
-        std::fill(candidate_.begin() + static_cast<std::ptrdiff_t>(i), candidate_.end(), 0);
-        for (const std::uint32_t m : feasible_from_[i + 1]) {
-            candidate_[m] = 1;
-        }
-        for (std::size_t j = i + 2; j < count; ++j) {
+        std::size_t last_candidate = i + 1;
+        auto mark_ends_from = [&](std::size_t k) {
+            for (const std::uint32_t m : feasible_from_[k]) {
+                candidate_[m] = 1;
+                last_candidate = std::max<std::size_t>(last_candidate, m);
+            }
+        };
+        mark_ends_from(i + 1);
+        for (std::size_t j = i + 2; j <= last_candidate; ++j) {
             if (candidate_[j] == 0) {
                 continue;
             }
+            candidate_[j] = 0;
             double best = -unbounded;
             auto apex = static_cast<std::uint32_t>(i + 1);
             auto consider = [&](std::size_t k) {
@@ -354,9 +349,7 @@ void polygon_triangulator::cut_with_largest_smallest_triangle(const std::vector<
                 best_smallest_[at(i, j)] = best;
                 best_apex_[at(i, j)] = apex;
                 add_feasible(i, j);
-                for (const std::uint32_t m : feasible_from_[j]) {
-                    candidate_[m] = 1;
-                }
+                mark_ends_from(j);
             }
         }
     }

@@ -60,8 +60,20 @@ private:
     void clip_ears(std::vector<corner_triple>& triangles);
     // Twice the signed area of the projected triangle a, b, c: positive
     // when it turns left.
-    double turn(std::uint32_t a, std::uint32_t b, std::uint32_t c) const;
-    bool at_same_point(std::uint32_t a, std::uint32_t b) const;
+    // Defined here: the ear clipping calls them in its innermost loops, and
+    // a library built as position-independent code inlines only functions
+    // that are inline.
+    double turn(std::uint32_t a, std::uint32_t b, std::uint32_t c) const
+    {
+        const point2& pa = points_[a];
+        const point2& pb = points_[b];
+        const point2& pc = points_[c];
+        return (pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x);
+    }
+    bool at_same_point(std::uint32_t a, std::uint32_t b) const
+    {
+        return points_[a].x == points_[b].x && points_[a].y == points_[b].y;
+    }
     // The corner to clip when no corner left is a proper ear.
     std::uint32_t forced_corner(std::uint32_t current, std::uint32_t remaining);
 

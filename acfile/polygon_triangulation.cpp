@@ -424,7 +424,8 @@ void polygon_triangulator::clip_ears(std::vector<corner_triple>& triangles)
     constexpr std::uint64_t most_quadratic_tests = 20000000;
     const std::uint64_t squared = std::uint64_t{count} * count;
     std::uint64_t tests_left = 64 * std::uint64_t{count} + 100000 + std::min(squared, most_quadratic_tests);
-    auto blocks = [&](std::uint32_t a, std::uint32_t i, std::uint32_t c, std::uint32_t j) {
+    // Inlined by force: it runs for every corner that may lie inside an ear.
+    auto blocks = [&](std::uint32_t a, std::uint32_t i, std::uint32_t c, std::uint32_t j) __attribute__((always_inline)) {
         if (tests_left > 0) {
             --tests_left;
         }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <optional>
 
 #include "acfile/ac_file_bytes.h"
@@ -41,6 +42,50 @@ std::string with_count(std::uint64_t count, const char* singular, const char* pl
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
 
+// Equal when folding A to Z onto a to z.
+bool equal_ignoring_case(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (fold(a[i]) != fold(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The text after a line's content, from its first token on.
+std::string_view trimmed(std::string_view rest)
+{
+    std::size_t first = 0;
+    while (first < rest.size() && is_blank(rest[first])) {
+        ++first;
+    }
+    std::size_t last = rest.size();
+    while (last > first && is_blank(rest[last - 1])) {
+        --last;
+    }
+    return rest.substr(first, last - first);
+}
+
+// The keys of a MATERIAL line, in the order the line gives them, and how
+// many numbers each takes.
+struct material_key {
+    const char* key;
+    std::size_t numbers;
+};
+constexpr std::array<material_key, 6> material_keys = {
+    {{"rgb", 3}, {"amb", 3}, {"emis", 3}, {"spec", 3}, {"shi", 1}, {"trans", 1}}};
+
+bool is_material_key(std::string_view token)
+{
+    return std::any_of(material_keys.begin(), material_keys.end(),
+                       [&](const material_key& k) { return token == k.key; });
+}
+
 
 class ac_reader {
 public:
@@ -66,9 +111,15 @@ public:
             result.world = world_;
         } catch (const parse_error& caught) {
             // Every object read lies before whatever went wrong: a failure
-            // in building one comes first.
+            // in building one comes first, then a material index that no
+            // MATERIAL line before the error gave.
             const auto failed = tree_.finish_meshes();
-            const parse_error error = failed ? placed_tree::mesh_error(*failed) : caught;
+            parse_error error = failed ? placed_tree::mesh_error(*failed) : caught;
+            if (!failed) {
+                if (const auto unresolved = first_unresolved_material(); unresolved && unresolved->line < error.line) {
+                    error = *unresolved;
+                }
+            }
             result.error = label_ + ":" + std::to_string(error.line) + ": " + error.message;
             result.world = nullptr;
         }
@@ -82,7 +133,13 @@ private:
         // What placing the object needs.
         object_read read;
         bool texture_seen = false;
+        std::string texture;
         bool numvert_seen = false;
+        // The block of vertices or surfaces that the line before ended, for
+        // a line that looks like one more of them.
+        enum class block { none, vertices, surfaces } last_block = block::none;
+        std::size_t last_block_line = 0;
+        std::uint64_t last_block_count = 0;
         // The largest vertex index used by a surface so far and its line, for
         // the check against the final vertex count.
         std::uint64_t largest_ref = 0;
@@ -90,7 +147,79 @@ private:
         bool any_ref = false;
     };
 
-    [[noreturn]] void fail(std::string message) const { throw parse_error{lines_.line_number(), std::move(message)}; }
+    [[noreturn]] void fail(std::string message) const
+    {
+        throw parse_error{lines_.line_number(), at_end_of_file(false) + std::move(message)};
+    }
+    // A line that lacks a number or count that it needs.
+    [[noreturn]] void fail_short(std::string message) const
+    {
+        throw parse_error{lines_.line_number(), at_end_of_file(true) + std::move(message)};
+    }
+
+    // For a fault on the file's last line, when the file ends in the middle
+    // of it or the line lacks what it needs (a file cut short is the likely
+    // cause): that the file ends there, and inside which object.
+    std::string at_end_of_file(bool line_short) const
+    {
+        const std::string_view text = lines_.text();
+        if (!is_blank_line(text.substr(lines_.position()))) {
+            return {};
+        }
+        const std::size_t last = text.find_last_not_of(" \t\r\n");
+        const bool cut_in_line = !text.empty() && text.back() != '\n' && last != std::string_view::npos &&
+                                 text.find('\n', last) == std::string_view::npos;
+        if (!cut_in_line && !line_short) {
+            return {};
+        }
+        std::string said = "the file ends ";
+        said += cut_in_line ? "in the middle of this line" : "after this line";
+        if (reading_ != nullptr) {
+            said += ", inside " + object_named(*reading_->read.object, reading_->read.line);
+        } else if (const open_object* parent = tree_.innermost()) {
+            said += ", among the children of " + object_named(*parent->object, 0) + " (kids at line " +
+                    std::to_string(parent->kids_line) + ")";
+        }
+        return said + ": ";
+    }
+
+    static std::string object_named(const host_object& object, std::size_t line)
+    {
+        std::string named = type_word(object.type);
+        named += object.name ? " " + quoted_for_message(*object.name) : std::string(" (unnamed)");
+        if (line != 0) {
+            named += " (OBJECT at line " + std::to_string(line) + ")";
+        }
+        return named;
+    }
+
+    // Warns of text after what a line says, which is ignored.
+    void warn_rest(const token_cursor& tokens, std::string_view what)
+    {
+        const std::string_view rest = trimmed(tokens.rest());
+        if (!rest.empty()) {
+            warn(lines_.line_number(), "text after " + std::string(what) + " ignored: " + quoted_for_message(rest));
+        }
+    }
+
+    // A name or texture: a string in double quotes, or (a quirk that other
+    // readers accept) a single word without them.
+    std::string_view read_string(std::string_view rest, const char* what)
+    {
+        const std::string_view text = trimmed(rest);
+        if (text.empty() || text.front() == '"') {
+            return read_quoted(rest, what);
+        }
+        token_cursor words(text);
+        std::string_view word;
+        words.next(word);
+        if (!trimmed(words.rest()).empty()) {
+            fail(std::string(what) + " " + quoted_for_message(text) +
+                 " is not in double quotes and holds blanks: where it ends cannot be told");
+        }
+        warn(lines_.line_number(), std::string(what) + " without double quotes: taken as " + quoted_for_message(word));
+        return word;
+    }
     [[noreturn]] static void fail_at(std::size_t line, std::string message)
     {
         throw parse_error{line, std::move(message)};
@@ -127,7 +256,10 @@ private:
     {
         if (!next_content_line(line)) {
             fail_at(count_line, std::string(keyword) + " " + std::to_string(count) + ": the file ends after " +
-                                    with_count(seen, singular, plural));
+                                    with_count(seen, singular, plural) +
+                                    (reading_ != nullptr
+                                         ? ", inside " + object_named(*reading_->read.object, reading_->read.line)
+                                         : std::string()));
         }
     }
 
@@ -135,9 +267,9 @@ private:
     double read_number(token_cursor& tokens, std::string_view what, std::size_t needed, std::size_t index)
     {
         std::string_view token;
-        if (!tokens.next(token)) {
-            fail(std::string(what) + " needs " + std::to_string(needed) + (needed == 1 ? " number" : " numbers") + ", found " +
-                 std::to_string(index));
+        if (!tokens.next(token) || (in_material_line_ && is_material_key(token))) {
+            fail_short(std::string(what) + " needs " + std::to_string(needed) + (needed == 1 ? " number" : " numbers") + ", found " +
+                 std::to_string(index) + (in_material_line_ ? " (a missing value is not guessed)" : ""));
         }
         double value = 0;
         switch (parse_number(token, value)) {
@@ -178,7 +310,7 @@ private:
     {
         std::string_view token;
         if (!tokens.next(token)) {
-            fail(std::string(what) + " needs a count");
+            fail_short(std::string(what) + " needs a count");
         }
         return count_value(token, what, limit);
     }
@@ -227,14 +359,21 @@ private:
             fail_at(1, "empty file (an AC3D file starts with \"AC3D\" and a version digit)");
         }
         if (line.substr(0, 3) == "\xEF\xBB\xBF") {
-            fail("not an AC3D file: it starts with a byte-order mark (an AC3D file starts with \"AC3D\")");
+            // A UTF-8 byte-order mark, which some editors write: skipped.
+            warn(1, "byte-order mark before \"AC3D\" skipped");
+            line.remove_prefix(3);
         }
         const auto is_hex = [](char c) {
             return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
         };
-        if (line.size() < 5 || line.substr(0, 4) != "AC3D" || !is_hex(line[4]) || !is_blank_line(line.substr(5))) {
+        if (line.size() < 5 || line.substr(0, 4) != "AC3D" || !is_hex(line[4]) ||
+            (line.size() > 5 && !is_blank(line[5]))) {
             fail("not an AC3D file: the first line must be \"AC3D\" and a version digit, found " +
                  quoted_for_message(line));
+        }
+        const std::string_view rest = trimmed(line.substr(5));
+        if (!rest.empty()) {
+            warn(1, "text after the version digit ignored: " + quoted_for_message(rest));
         }
     }
 
@@ -246,7 +385,7 @@ private:
             std::string_view keyword;
             tokens.next(keyword);
             if (keyword == "MATERIAL") {
-                read_material_line(tokens.rest());
+                read_material_line_in_place(tokens.rest());
             } else if (keyword == "MAT") {
                 read_material_block(tokens.rest());
             } else {
@@ -256,6 +395,13 @@ private:
         }
     }
 
+    void read_material_line_in_place(std::string_view rest)
+    {
+        in_material_line_ = true;
+        read_material_line(rest);
+        in_material_line_ = false;
+    }
+
     // MATERIAL "name" rgb r g b amb r g b emis r g b spec r g b shi s trans t
     void read_material_line(std::string_view rest)
     {
@@ -263,22 +409,81 @@ private:
         standin::palette_material material;
         material.name = std::string(read_quoted(rest, "MATERIAL", &after));
         token_cursor tokens(after);
-        int seen = 0;
-        while (seen < 6) {
+        std::size_t seen = 0;
+        while (seen < material_keys.size()) {
             std::string_view key;
             if (!tokens.next(key)) {
-                fail("MATERIAL needs rgb, amb, emis, spec, shi and trans");
+                break;
             }
             if (!read_material_value(key, tokens, material)) {
-                fail("unknown MATERIAL key " + quoted_for_message(key));
+                // A misspelt key in the place of one that the line lacks,
+                // followed by as many numbers as that key takes and then
+                // by a key or the end of the line, gives that key's value.
+                const material_key& expected = material_keys[seen];
+                token_cursor probe = tokens;
+                if (has_material_value(material, expected.key) || !takes_numbers(probe, expected.numbers)) {
+                    fail("unknown MATERIAL key " + quoted_for_message(key) +
+                         ": which value it gives cannot be told");
+                }
+                warn(lines_.line_number(), "unknown MATERIAL key " + quoted_for_message(key) + " taken as \"" +
+                                               expected.key + "\", the key in its place");
+                read_material_value(expected.key, tokens, material);
             }
             ++seen;
         }
-        if (!material.diffuse || !material.ambient || !material.emissive || !material.specular || !material.shininess ||
-            !material.transparency) {
-            fail("MATERIAL needs rgb, amb, emis, spec, shi and trans");
+        std::string missing;
+        for (const material_key& k : material_keys) {
+            if (!has_material_value(material, k.key)) {
+                missing += missing.empty() ? k.key : std::string(", ") + k.key;
+            }
         }
+        if (!missing.empty()) {
+            fail("MATERIAL needs rgb, amb, emis, spec, shi and trans; it has no " + missing +
+                 " (a missing value is not guessed)");
+        }
+        warn_rest(tokens, "the MATERIAL line's trans value");
+        add_material(std::move(material));
+    }
+
+    static bool has_material_value(const standin::palette_material& material, std::string_view key)
+    {
+        if (key == "rgb") {
+            return material.diffuse.has_value();
+        }
+        if (key == "amb") {
+            return material.ambient.has_value();
+        }
+        if (key == "emis") {
+            return material.emissive.has_value();
+        }
+        if (key == "spec") {
+            return material.specular.has_value();
+        }
+        if (key == "shi") {
+            return material.shininess.has_value();
+        }
+        return material.transparency.has_value();
+    }
+
+    // Whether the tokens go on with `count` numbers, then a MATERIAL key or
+    // nothing.
+    static bool takes_numbers(token_cursor& tokens, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::string_view token;
+            double ignored = 0;
+            if (!tokens.next(token) || parse_number(token, ignored) != number_status::ok) {
+                return false;
+            }
+        }
+        std::string_view next;
+        return !tokens.next(next) || is_material_key(next);
+    }
+
+    void add_material(standin::palette_material material)
+    {
         host_.add_material(std::move(material));
+        material_lines_.push_back(lines_.line_number());
     }
 
     // MAT "name", then one key and its values a line, up to ENDMAT.
@@ -293,7 +498,7 @@ private:
             std::string_view key;
             tokens.next(key);
             if (key == "ENDMAT") {
-                host_.add_material(std::move(material));
+                add_material(std::move(material));
                 return;
             }
             read_material_value(key, tokens, material);  // other keys are skipped
@@ -330,15 +535,25 @@ private:
             token_cursor tokens(line);
             std::string_view keyword;
             tokens.next(keyword);
+            if (keyword == "MATERIAL" || keyword == "MAT") {
+                // A palette entry after the first object: entries are
+                // numbered in file order wherever they stand.
+                const std::size_t line_number = lines_.line_number();
+                if (keyword == "MATERIAL") {
+                    read_material_line_in_place(tokens.rest());
+                } else {
+                    read_material_block(tokens.rest());
+                }
+                warn(line_number, std::string(keyword) + " after the first object: palette entry " +
+                                      std::to_string(host_.palette_size() - 1) + " all the same");
+                continue;
+            }
             if (keyword != "OBJECT") {
                 if (const open_object* parent = tree_.innermost()) {
                     fail("expected OBJECT for child " +
                          std::to_string(parent->kids_announced - parent->kids_left + 1) + " of " +
                          std::to_string(parent->kids_announced) + " (kids at line " +
                          std::to_string(parent->kids_line) + "), found " + quoted_for_message(line));
-                }
-                if (keyword == "MATERIAL" || keyword == "MAT") {
-                    fail("material after the first object (the palette comes before the objects)");
                 }
                 fail("expected OBJECT, found " + quoted_for_message(line));
             }
@@ -349,10 +564,18 @@ private:
             }
             tree_.close_finished_objects();
         }
-        if (const open_object* parent = tree_.innermost()) {
-            fail_at(parent->kids_line, "kids " + std::to_string(parent->kids_announced) + ": the file ends after " +
-                                           with_count(parent->kids_announced - parent->kids_left, "child", "children"));
+        // A file that ends before the children that kids lines announce:
+        // the objects keep the children that are there.
+        for (const open_object* parent = tree_.innermost(); parent != nullptr; parent = tree_.innermost()) {
+            warn(parent->kids_line, "kids " + std::to_string(parent->kids_announced) + ": the file ends after " +
+                                        with_count(parent->kids_announced - parent->kids_left, "child", "children") +
+                                        " of " + object_named(*parent->object, 0) + "; it keeps those");
+            tree_.close_innermost();
         }
+        if (const auto unresolved = first_unresolved_material()) {
+            throw *unresolved;
+        }
+        warn_late_materials();
         if (top_level.size() == 1 && top_level.front()->type == standin::type_world) {
             world_ = top_level.front();
         } else {
@@ -376,18 +599,24 @@ private:
             fail("OBJECT needs a type (world, poly, group or light)");
         }
         int type = 0;
-        if (type_token == "poly") {
+        if (equal_ignoring_case(type_token, "poly")) {
             type = standin::type_poly;
-        } else if (type_token == "group") {
+        } else if (equal_ignoring_case(type_token, "group")) {
             type = standin::type_group;
-        } else if (type_token == "light") {
+        } else if (equal_ignoring_case(type_token, "light")) {
             type = standin::type_light;
-        } else if (type_token == "world") {
+        } else if (equal_ignoring_case(type_token, "world")) {
             type = standin::type_world;
         } else {
             fail("unknown object type " + quoted_for_message(type_token));
         }
+        if (type_token != type_word(type)) {
+            warn(current.read.line, "object type " + quoted_for_message(type_token) + " taken as \"" + type_word(type) +
+                                        "\"");
+        }
+        warn_rest(tokens, "the object type");
         current.read.object = &tree_.add_object(type);
+        reading_ = &current;
         file_positions_.clear();
         surfaces_.clear();
         refs_.clear();
@@ -401,9 +630,12 @@ private:
             token_cursor line_tokens(line);
             std::string_view keyword;
             line_tokens.next(keyword);
+            tokens_line_ = line;
             if (keyword == "kids") {
                 const std::uint64_t kids = read_count(line_tokens, "kids");
+                warn_rest(line_tokens, "the kids count");
                 finish_object(current, kids);
+                reading_ = nullptr;
                 return *current.read.object;
             }
             read_object_line(current, keyword, line_tokens);
@@ -413,45 +645,88 @@ private:
     void read_object_line(object_lines& current, std::string_view keyword, token_cursor& tokens)
     {
         host_object& object = *current.read.object;
+        const auto block = current.last_block;
+        current.last_block = object_lines::block::none;
         if (keyword == "name") {
-            object.name = std::string(read_quoted(tokens.rest(), "name"));
+            object.name = std::string(read_string(tokens.rest(), "name"));
         } else if (keyword == "data") {
             skip_data(read_count(tokens, "data", std::numeric_limits<std::uint64_t>::max()));
         } else if (keyword == "texture") {
-            const std::string_view path = read_quoted(tokens.rest(), "texture");
+            const std::string_view path = read_string(tokens.rest(), "texture");
             if (!current.texture_seen) {
                 object.set_texture(std::string(path));
                 current.texture_seen = true;
+                current.texture = std::string(path);
+            } else {
+                warn(lines_.line_number(), "second texture line of one object ignored: the object keeps " +
+                                               quoted_for_message(current.texture));
             }
         } else if (keyword == "texrep") {
             current.read.texrep = read_numbers<2>(tokens, "texrep");
+            warn_rest(tokens, "texrep's 2 numbers");
         } else if (keyword == "texoff") {
             current.read.texoff = read_numbers<2>(tokens, "texoff");
+            warn_rest(tokens, "texoff's 2 numbers");
         } else if (keyword == "rot") {
             const auto values = read_numbers<9>(tokens, "rot");
             std::copy(values.begin(), values.end(), current.read.own.rot.begin());
             current.read.own.has_rot = true;
+            warn_rest(tokens, "rot's 9 numbers");
         } else if (keyword == "loc") {
             const auto values = read_numbers<3>(tokens, "loc");
             std::copy(values.begin(), values.end(), current.read.own.loc.begin());
             current.read.own.has_loc = true;
+            warn_rest(tokens, "loc's 3 numbers");
         } else if (keyword == "crease") {
             current.read.crease_degrees = read_numbers<1>(tokens, "crease")[0];
+            warn_rest(tokens, "the crease angle");
         } else if (keyword == "subdiv") {
             // The export uses the base mesh; the level is checked and dropped.
             read_count(tokens, "subdiv");
-        } else if (keyword == "url" || keyword == "hidden" || keyword == "locked" || keyword == "folded") {
+        } else if (keyword == "hidden") {
+            // Kept on the object; the host reports it all the same, and
+            // only standin::prune_hidden_objects leaves it out.
+            object.hidden = true;
+            warn_rest(tokens, "hidden");
+        } else if (keyword == "url" || keyword == "locked" || keyword == "folded") {
             // Nothing of these reaches the export.
         } else if (keyword == "numvert") {
-            read_vertices(current, read_count(tokens, "numvert"));
+            const std::size_t line = lines_.line_number();
+            const std::uint64_t count = read_count(tokens, "numvert");
+            warn_rest(tokens, "the numvert count");
+            read_vertices(current, count);
+            current.last_block = object_lines::block::vertices;
+            current.last_block_line = line;
+            current.last_block_count = count;
         } else if (keyword == "numsurf") {
-            read_surfaces(current, read_count(tokens, "numsurf"));
+            const std::size_t line = lines_.line_number();
+            const std::uint64_t count = read_count(tokens, "numsurf");
+            warn_rest(tokens, "the numsurf count");
+            read_surfaces(current, count);
+            current.last_block = object_lines::block::surfaces;
+            current.last_block_line = line;
+            current.last_block_count = count;
         } else if (keyword == "OBJECT") {
             fail_at(lines_.line_number(), "OBJECT inside the object at line " + std::to_string(current.read.line) +
                                               " before its kids line");
+        } else if (block == object_lines::block::vertices && looks_like_a_number(keyword)) {
+            fail("more vertex lines than numvert " + std::to_string(current.last_block_count) + " at line " +
+                 std::to_string(current.last_block_line) + " says: found " + quoted_for_message(tokens_line_));
+        } else if (block == object_lines::block::surfaces && keyword == "SURF") {
+            fail("more surfaces than numsurf " + std::to_string(current.last_block_count) + " at line " +
+                 std::to_string(current.last_block_line) + " says: found " + quoted_for_message(tokens_line_));
+        } else if (block == object_lines::block::surfaces && looks_like_a_number(keyword)) {
+            fail("more corner lines than the last surface's refs " + std::to_string(last_refs_count_) +
+                 " at line " + std::to_string(last_refs_line_) + " says: found " + quoted_for_message(tokens_line_));
         } else {
             fail("unknown token " + quoted_for_message(keyword));
         }
+    }
+
+    static bool looks_like_a_number(std::string_view token)
+    {
+        double ignored = 0;
+        return parse_number(token, ignored) != number_status::not_a_number;
     }
 
     // data N: the N characters after the data line. Some exporters count
@@ -512,6 +787,7 @@ private:
         // size bounds what may be reserved before the lines are seen.
         const std::size_t left = lines_.text().size() - lines_.position();
         file_positions_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, left / 6)));
+        bool extra_seen = false;
         std::string_view line;
         for (std::uint64_t i = 0; i < count; ++i) {
             next_announced_line(line, start, "numvert", count, i, "vertex", "vertices");
@@ -529,10 +805,43 @@ private:
             }
             p[1] = read_number(tokens, "vertex", 3, 1);
             p[2] = read_number(tokens, "vertex", 3, 2);
+            if (!extra_seen && !trimmed(tokens.rest()).empty()) {
+                // Once a block: some writers add normals to every line.
+                extra_seen = true;
+                warn_rest(tokens, "a vertex's 3 numbers (here and on any later line of this numvert)");
+            }
             file_positions_.push_back(p);
         }
         if (current.any_ref && current.largest_ref >= file_positions_.size()) {
             fail_at(current.largest_ref_line, vertex_range_message(current.largest_ref, file_positions_.size()));
+        }
+    }
+
+    std::string material_range_message(std::uint64_t index) const
+    {
+        return "material index " + std::to_string(index) + " out of range (the palette has " +
+               with_count(host_.palette_size(), "material", "materials") + ")";
+    }
+
+    // The first surface, in file order, whose material index no MATERIAL
+    // line read so far gives.
+    std::optional<parse_error> first_unresolved_material() const
+    {
+        std::optional<parse_error> first;
+        for (const auto& [index, line] : unresolved_materials_) {
+            if (index >= host_.palette_size() && (!first || line < first->line)) {
+                first = parse_error{line, material_range_message(index)};
+            }
+        }
+        return first;
+    }
+
+    // Surfaces whose material the file gives only further on.
+    void warn_late_materials()
+    {
+        for (const auto& [index, line] : unresolved_materials_) {
+            warn(line, "material index " + std::to_string(index) + " is given only later, by the palette entry at line " +
+                           std::to_string(material_lines_[index]));
         }
     }
 
@@ -551,6 +860,7 @@ private:
         current.largest_ref = 0;
         const std::size_t left = lines_.text().size() - lines_.position();
         surfaces_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, left / 16)));
+        bool extra_seen = false;
         std::string_view line;
         for (std::uint64_t i = 0; i < count; ++i) {
             const auto which = [&] {
@@ -572,6 +882,10 @@ private:
             if (!parse_surface_flags(flags, surface.flags)) {
                 fail("SURF flags " + quoted_for_message(flags) + " are not a number");
             }
+            if (!extra_seen) {
+                extra_seen = !trimmed(tokens.rest()).empty();
+                warn_rest(tokens, "the SURF flags (here and on any later line of this numsurf)");
+            }
             if (!next_content_line(line)) {
                 fail_at(lines_.line_number(), "SURF without refs before the end of the file");
             }
@@ -579,9 +893,13 @@ private:
             refs_tokens.next(keyword);
             if (keyword == "mat") {
                 const std::uint64_t index = read_count(refs_tokens, "mat", std::numeric_limits<std::uint64_t>::max());
-                if (index >= host_.palette_size() || index > material_index_limit) {
-                    fail("material index " + std::to_string(index) + " out of range (the palette has " +
-                         with_count(host_.palette_size(), "material", "materials") + ")");
+                if (index > material_index_limit) {
+                    fail(material_range_message(index));
+                }
+                if (index >= host_.palette_size()) {
+                    // A MATERIAL line later in the file may give it; checked
+                    // at the end.
+                    unresolved_materials_.emplace(static_cast<std::uint16_t>(index), lines_.line_number());
                 }
                 surface.material = static_cast<std::uint16_t>(index);
                 if (!next_content_line(line)) {
@@ -595,6 +913,8 @@ private:
             }
             const std::size_t refs_line = lines_.line_number();
             const std::uint64_t corners = read_count(refs_tokens, "refs");
+            last_refs_line_ = refs_line;
+            last_refs_count_ = corners;
             surface.first_ref = refs_.size();
             surface.ref_count = static_cast<std::size_t>(corners);
             read_refs(current, corners, refs_line);
@@ -605,6 +925,7 @@ private:
     void read_refs(object_lines& current, std::uint64_t count, std::size_t refs_line)
     {
         std::string_view line;
+        bool extra_seen = false;
         for (std::uint64_t k = 0; k < count; ++k) {
             next_announced_line(line, refs_line, "refs", count, k, "corner", "corners");
             token_cursor tokens(line);
@@ -633,6 +954,10 @@ private:
             const auto uv = read_numbers<2>(tokens, "corner u v");
             ref.u = uv[0];
             ref.v = uv[1];
+            if (!extra_seen && !trimmed(tokens.rest()).empty()) {
+                extra_seen = true;
+                warn_rest(tokens, "a corner's index, u and v (here and on any later corner of this refs)");
+            }
             refs_.push_back(ref);
         }
     }
@@ -665,6 +990,21 @@ private:
     std::size_t next_report_ = report_step;
     std::optional<std::string_view> pending_;
     std::vector<std::string> warnings_;
+    // The object being read up to its kids line, or null between objects.
+    object_lines* reading_ = nullptr;
+    // The whole line whose first token read_object_line was given.
+    std::string_view tokens_line_;
+    // The last refs line read and its count.
+    std::size_t last_refs_line_ = 0;
+    std::uint64_t last_refs_count_ = 0;
+    // Whether the line read is a MATERIAL line (where a missing number is
+    // named as such).
+    bool in_material_line_ = false;
+    // The line of each palette entry.
+    std::vector<std::size_t> material_lines_;
+    // Material indices beyond the palette when read, each with its first
+    // line.
+    std::map<std::uint16_t, std::size_t> unresolved_materials_;
     host_object* world_ = nullptr;
     // The object being read: its vertices as the file gives them, its
     // surfaces and corners; reused from object to object.

@@ -152,11 +152,20 @@ vec3 placed_tree::place_by_ancestors(vec3 p, std::size_t count) const
 
 // An object's centre is the middle of the box around its own and its
 // descendants' vertices, or its loc when there is none.
+void placed_tree::close_innermost()
+{
+    if (!open_.empty()) {
+        open_.back().kids_left = 0;
+        close_finished_objects();
+    }
+}
+
 void placed_tree::close_finished_objects()
 {
     while (!open_.empty() && open_.back().kids_left == 0) {
         open_object& done = open_.back();
         host_object& object = *done.object;
+        object.placed_origin = host_point3{done.origin[0], done.origin[1], done.origin[2]};
         if (object.type == standin::type_world) {
             object.centre = host_point3{0, 0, 0};
         } else if (done.box.empty) {

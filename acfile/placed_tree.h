@@ -88,6 +88,9 @@ public:
                            std::vector<ref_record>& refs, std::uint64_t kids, std::size_t kids_line);
     // Closes every open object whose children have all been read.
     void close_finished_objects();
+    // Closes the innermost open object as if its children had all been read
+    // (a file that ends before the children its kids line announces).
+    void close_innermost();
     // Waits for every object's triangles; the first object that failed.
     std::optional<mesh_failure> finish_meshes();
 

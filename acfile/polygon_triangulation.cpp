@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <limits>
 
+
 namespace vellumark::acfile {
 namespace {
 
@@ -194,28 +195,26 @@ void polygon_triangulator::triangulate(const std::vector<vec3>& corners, const v
     }
 }
 
-double polygon_triangulator::turn(std::uint32_t a, std::uint32_t b, std::uint32_t c) const
-{
-    const point2& pa = points_[a];
-    const point2& pb = points_[b];
-    const point2& pc = points_[c];
-    return (pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x);
-}
-
-bool polygon_triangulator::at_same_point(std::uint32_t a, std::uint32_t b) const
-{
-    return points_[a].x == points_[b].x && points_[a].y == points_[b].y;
-}
-
 // No proper ear among the corners left. A corner given twice in a row splits
 // what may be the outline's only convex corners into two that do not turn at
 // all: one is cut off first, with a flat triangle that leaves the outline as
 // it was. Otherwise (a self-intersecting or degenerate outline) a corner that
 // turns left, else the current one, so that the polygon still gives its
 // n - 2 triangles.
-std::uint32_t polygon_triangulator::forced_corner(std::uint32_t current, std::uint32_t remaining) const
+std::uint32_t polygon_triangulator::forced_corner(std::uint32_t current, std::uint32_t remaining)
 {
-    for (std::uint32_t k = 0, i = current; k < remaining; ++k, i = next_[i]) {
+    if (!repeats_known_) {
+        // Whether any two corners lie at one point: without, no corner can
+        // be at its neighbour's point, however the outline shrinks.
+        sorted_points_ = points_;
+        std::sort(sorted_points_.begin(), sorted_points_.end(),
+                  [](const point2& a, const point2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+        has_repeats_ = std::adjacent_find(sorted_points_.begin(), sorted_points_.end(), [](const point2& a, const point2& b) {
+                           return a.x == b.x && a.y == b.y;
+                       }) != sorted_points_.end();
+        repeats_known_ = true;
+    }
+    for (std::uint32_t k = 0, i = current; has_repeats_ && k < remaining; ++k, i = next_[i]) {
         if (at_same_point(i, prev_[i]) || at_same_point(i, next_[i])) {
             return i;
         }
@@ -258,40 +257,109 @@ bool polygon_triangulator::keeps_winding(const std::vector<vec3>& corners, const
 // polygon's area along its Newell vector, so when none of them winds
 // backwards they cover the polygon exactly once: if such a cut exists, this
 // is one.
+//
+// Only a cut whose worst triangle is within the accepted fold is ever taken,
+// so only runs that can be cut so (feasible runs) matter: an apex k counts
+// for i..j only when both i..k and k..j are feasible, and a run i..j is
+// looked at only when some such k exists. The runs are taken by their first
+// corner from the last to the first, and by their last corner upwards, so
+// that both halves are known; the apexes are drawn from the shorter of the
+// feasible runs from i and to j, in increasing order, so that the apex found
+// is the one that trying every k would find. An outline that crosses itself
+// all over (a star through every 101st corner of a circle) has feasible runs
+// of a few corners only, and is searched in about n^2 / 2 byte tests instead
+// of n^3 / 6 triangle areas.
 void polygon_triangulator::cut_with_largest_smallest_triangle(const std::vector<vec3>& corners, const vec3& newell,
                                                               std::vector<corner_triple>& triangles,
                                                               std::size_t first)
 {
     const std::size_t count = corners.size();
-    best_smallest_.assign(count * count, 0);
-    best_apex_.assign(count * count, 0);
+    const double accepted = -share_of_area(newell, accepted_fold);
+    // An entry is written when its run is found feasible, and read only
+    // then.
+    best_smallest_.resize(count * count);
+    best_apex_.resize(count * count);
+    feasible_.assign(count * count, 0);
     auto at = [count](std::size_t i, std::size_t j) { return i * count + j; };
+    // For each corner, the feasible runs that start at it (by their end, in
+    // increasing order) and that end at it (by their start, in decreasing
+    // order).
+    feasible_from_.resize(count);
+    feasible_to_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        feasible_from_[i].clear();
+        feasible_to_[i].clear();
+    }
     constexpr double unbounded = std::numeric_limits<double>::infinity();
+    auto add_feasible = [&](std::size_t i, std::size_t j) {
+        feasible_[at(i, j)] = 1;
+        feasible_from_[i].push_back(static_cast<std::uint32_t>(j));
+        feasible_to_[j].push_back(static_cast<std::uint32_t>(i));
+    };
     for (std::size_t i = 0; i + 1 < count; ++i) {
         best_smallest_[at(i, i + 1)] = unbounded;  // an edge: no triangle
+        add_feasible(i, i + 1);
     }
-    for (std::size_t span = 2; span < count; ++span) {
-        for (std::size_t i = 0; i + span < count; ++i) {
-            const std::size_t j = i + span;
+    // The ends j that some apex may join to i: the ends of the feasible runs
+    // from the ends of the feasible runs from i.
+    // Only the ends up to the last one marked are looked at (and cleared
+    // again), so that an outline whose feasible runs are all short is
+    // searched in about n steps for each first corner.
+    candidate_.assign(count, 0);
+    for (std::size_t i = count - 2; i-- > 0;) {
+        std::size_t last_candidate = i + 1;
+        auto mark_ends_from = [&](std::size_t k) {
+            for (const std::uint32_t m : feasible_from_[k]) {
+                candidate_[m] = 1;
+                last_candidate = std::max<std::size_t>(last_candidate, m);
+            }
+        };
+        mark_ends_from(i + 1);
+        for (std::size_t j = i + 2; j <= last_candidate; ++j) {
+            if (candidate_[j] == 0) {
+                continue;
+            }
+            candidate_[j] = 0;
             double best = -unbounded;
             auto apex = static_cast<std::uint32_t>(i + 1);
-            for (std::size_t k = i + 1; k < j; ++k) {
+            auto consider = [&](std::size_t k) {
                 const double own = signed_area_along(corners[i], corners[k], corners[j], newell);
                 const double worst = std::min({own, best_smallest_[at(i, k)], best_smallest_[at(k, j)]});
                 if (worst > best) {
                     best = worst;
                     apex = static_cast<std::uint32_t>(k);
                 }
+            };
+            const std::vector<std::uint32_t>& from_i = feasible_from_[i];
+            const std::vector<std::uint32_t>& to_j = feasible_to_[j];
+            if (from_i.size() <= to_j.size()) {
+                for (const std::uint32_t k : from_i) {
+                    if (feasible_[at(k, j)] != 0) {
+                        consider(k);
+                    }
+                }
+            } else {
+                for (auto k = to_j.rbegin(); k != to_j.rend(); ++k) {
+                    if (feasible_[at(i, *k)] != 0) {
+                        consider(*k);
+                    }
+                }
             }
-            best_smallest_[at(i, j)] = best;
-            best_apex_[at(i, j)] = apex;
+            if (best >= accepted) {
+                best_smallest_[at(i, j)] = best;
+                best_apex_[at(i, j)] = apex;
+                add_feasible(i, j);
+                mark_ends_from(j);
+            }
         }
     }
     // A polygon that no cut keeps from folding (an outline twisted out of
     // its plane, or crossing itself) keeps the cut it had.
+    if (feasible_[at(0, count - 1)] == 0) {
+        return;
+    }
     const double best = best_smallest_[at(0, count - 1)];
-    if (!(best >= -share_of_area(newell, accepted_fold)) ||
-        !(best > smallest_triangle(corners, newell, triangles, first))) {
+    if (!(best > smallest_triangle(corners, newell, triangles, first))) {
         return;
     }
     triangles.resize(first);
@@ -312,6 +380,7 @@ void polygon_triangulator::cut_with_largest_smallest_triangle(const std::vector<
 void polygon_triangulator::clip_ears(std::vector<corner_triple>& triangles)
 {
     const auto count = static_cast<std::uint32_t>(points_.size());
+    repeats_known_ = false;
     prev_.resize(count);
     next_.resize(count);
     reflex_.assign(count, 0);
@@ -355,17 +424,19 @@ void polygon_triangulator::clip_ears(std::vector<corner_triple>& triangles)
     constexpr std::uint64_t most_quadratic_tests = 20000000;
     const std::uint64_t squared = std::uint64_t{count} * count;
     std::uint64_t tests_left = 64 * std::uint64_t{count} + 100000 + std::min(squared, most_quadratic_tests);
-    auto blocks = [&](std::uint32_t a, std::uint32_t i, std::uint32_t c, std::uint32_t j) {
+    // Inlined by force: it runs for every corner that may lie inside an ear.
+    auto blocks = [&](std::uint32_t a, std::uint32_t i, std::uint32_t c, std::uint32_t j) __attribute__((always_inline)) {
         if (tests_left > 0) {
             --tests_left;
         }
         if (reflex_[j] == 0 || j == a || j == i || j == c) {
             return false;
         }
-        if (same_point(j, a) || same_point(j, i) || same_point(j, c)) {
+        // The turns first: most corners lie outside the ear.
+        if (!(cross(a, i, j) >= 0 && cross(i, c, j) >= 0 && cross(c, a, j) >= 0)) {
             return false;
         }
-        return cross(a, i, j) >= 0 && cross(i, c, j) >= 0 && cross(c, a, j) >= 0;
+        return !same_point(j, a) && !same_point(j, i) && !same_point(j, c);
     };
     auto is_ear = [&](std::uint32_t i) {
         const std::uint32_t a = prev_[i];

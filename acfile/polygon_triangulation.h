@@ -60,15 +60,30 @@ private:
     void clip_ears(std::vector<corner_triple>& triangles);
     // Twice the signed area of the projected triangle a, b, c: positive
     // when it turns left.
-    double turn(std::uint32_t a, std::uint32_t b, std::uint32_t c) const;
-    bool at_same_point(std::uint32_t a, std::uint32_t b) const;
+    // Defined here: the ear clipping calls them in its innermost loops, and
+    // a library built as position-independent code inlines only functions
+    // that are inline.
+    double turn(std::uint32_t a, std::uint32_t b, std::uint32_t c) const
+    {
+        const point2& pa = points_[a];
+        const point2& pb = points_[b];
+        const point2& pc = points_[c];
+        return (pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x);
+    }
+    bool at_same_point(std::uint32_t a, std::uint32_t b) const
+    {
+        return points_[a].x == points_[b].x && points_[a].y == points_[b].y;
+    }
     // The corner to clip when no corner left is a proper ear.
-    std::uint32_t forced_corner(std::uint32_t current, std::uint32_t remaining) const;
+    std::uint32_t forced_corner(std::uint32_t current, std::uint32_t remaining);
 
     // Above this many reflex corners, ear tests use the grid.
     static constexpr std::size_t grid_threshold = 32;
-    // The search over all cuts takes time in the cube of the corner count:
-    // up to this many corners it is a few milliseconds at most.
+    // The search over all cuts takes time in the cube of the corner count
+    // when most runs of corners can be cut without folding (an outline
+    // slightly bent out of its plane), up to a few milliseconds at this
+    // many corners; about the square when few can (an outline that crosses
+    // itself all over).
     static constexpr std::size_t most_corners_searched = 256;
 
     // Reused between polygons so that a model's many polygons allocate only
@@ -79,10 +94,22 @@ private:
     // to i and j.
     std::vector<double> best_smallest_;
     std::vector<std::uint32_t> best_apex_;
+    // The runs that can be cut within the accepted fold, from and to each
+    // corner.
+    std::vector<std::vector<std::uint32_t>> feasible_from_;
+    std::vector<std::vector<std::uint32_t>> feasible_to_;
+    std::vector<std::uint8_t> feasible_;
+    // The ends that a run from the corner at hand may reach.
+    std::vector<std::uint8_t> candidate_;
     std::vector<std::uint32_t> prev_;
     std::vector<std::uint32_t> next_;
     std::vector<std::uint8_t> reflex_;
     std::vector<std::uint32_t> reflex_list_;
+    // Whether two corners of the polygon being clipped lie at one point,
+    // found out at its first forced corner.
+    bool repeats_known_ = false;
+    bool has_repeats_ = false;
+    std::vector<point2> sorted_points_;
     // With many reflex corners: those corners by where they lie.
     reflex_grid grid_;
 };

@@ -12,6 +12,11 @@
 //       repeat (with differing letter case) so that the actor names need
 //       uniquing; every third object has one of four textures; rot and loc
 //       on every object.
+//   vellumark_bench_model stars COUNT OUT.ac
+//       A hostile model: one poly object with 256 vertices on a circle and
+//       COUNT polygons of 256 corners, each a star drawn through every 101st
+//       vertex, which crosses itself all over and can be cut into no
+//       triangles that keep its winding (COUNT 200 gives about 400 KB).
 //
 // The output depends on the arguments only, so that runs compare.
 #include <charconv>
@@ -209,9 +214,31 @@ void write_tree(writer& out, long long count)
     }
 }
 
+constexpr int star_corners = 256;
+constexpr int star_step = 101;
+
+void write_stars(writer& out, long long count)
+{
+    write_palette(out);
+    out << "OBJECT world\nkids 1\nOBJECT poly\nname \"stars\"\nnumvert " << static_cast<long long>(star_corners)
+        << '\n';
+    for (int i = 0; i < star_corners; ++i) {
+        const double angle = 2 * 3.141592653589793 * i / star_corners;
+        out << quantize(4 * std::cos(angle)) << ' ' << quantize(4 * std::sin(angle)) << " 0\n";
+    }
+    out << "numsurf " << count << '\n';
+    for (long long s = 0; s < count; ++s) {
+        out << "SURF 0x10\nmat 0\nrefs " << static_cast<long long>(star_corners) << '\n';
+        for (int k = 0; k < star_corners; ++k) {
+            out << static_cast<long long>((k * star_step) % star_corners) << " 0 0\n";
+        }
+    }
+    out << "kids 0\n";
+}
+
 int usage()
 {
-    std::fputs("usage: vellumark_bench_model grid SIDE OUT.ac | tree COUNT OUT.ac\n", stderr);
+    std::fputs("usage: vellumark_bench_model grid SIDE OUT.ac | tree COUNT OUT.ac | stars COUNT OUT.ac\n", stderr);
     return 2;
 }
 
@@ -225,7 +252,7 @@ int main(int argc, char** argv)
     const std::string_view shape = argv[1];
     char* end = nullptr;
     const long long size = std::strtoll(argv[2], &end, 10);
-    if (end == argv[2] || *end != '\0' || size < 1 || (shape != "grid" && shape != "tree") ||
+    if (end == argv[2] || *end != '\0' || size < 1 || (shape != "grid" && shape != "tree" && shape != "stars") ||
         (shape == "grid" && size > 20000)) {
         return usage();
     }
@@ -243,8 +270,10 @@ int main(int argc, char** argv)
         writer out(file);
         if (shape == "grid") {
             write_grid(out, static_cast<int>(size));
-        } else {
+        } else if (shape == "tree") {
             write_tree(out, size);
+        } else {
+            write_stars(out, size);
         }
         out.flush();
         ok = out.ok();

@@ -84,6 +84,16 @@ struct host_object {
     std::vector<host_object*> children;
     bool textured = false;
     int texture_index = -1;
+    // Marked hidden in the model (the .ac file's "hidden" line). The host
+    // functions report every object all the same; prune_hidden_objects
+    // (standin/hidden_objects.h) takes hidden ones out of a tree.
+    bool hidden = false;
+    // For an object placed by the .ac reader: its loc in the host's
+    // coordinates, its centre when neither it nor anything below it has
+    // vertices (the reader's centre is the middle of the box of the
+    // positions of the object and all below it, the world's the origin).
+    // prune_hidden_objects places the centres again by the same rule.
+    std::optional<host_point3> placed_origin;
     vellumark::standin::object_faults faults;
 
     std::size_t vertex_count() const { return vertices_.size(); }

@@ -54,12 +54,6 @@ INSTANTIATE_TEST_SUITE_P(
         malformed_case{"header without version", "AC3D\nOBJECT world\nkids 0\n",
                        "model.ac:1: not an AC3D file: the first line must be \"AC3D\" and a version digit, found "
                        "\"AC3D\""},
-        malformed_case{"header with more text", "AC3Db model\nOBJECT world\nkids 0\n",
-                       "model.ac:1: not an AC3D file: the first line must be \"AC3D\" and a version digit, found "
-                       "\"AC3Db model\""},
-        malformed_case{"byte-order mark", "\xEF\xBB\xBF" "AC3Db\nOBJECT world\nkids 0\n",
-                       "model.ac:1: not an AC3D file: it starts with a byte-order mark (an AC3D file starts with "
-                       "\"AC3D\")"},
         malformed_case{"lines ending in CR only", "AC3Db\rOBJECT world\rkids 0\r",
                        "model.ac:1: carriage return inside a line (lines must end in LF or CR LF)"},
         malformed_case{"NUL byte", std::string("AC3Db\nOBJECT wo\0rld\nkids 0\n", 26), "model.ac:2: NUL byte in the line"},
@@ -74,8 +68,6 @@ INSTANTIATE_TEST_SUITE_P(
                        "model.ac:3: expected OBJECT, found \"numvert 3\""},
         malformed_case{"very long garbage line", "AC3Db\n" + long_garbage + "\n",
                        "model.ac:2: expected OBJECT, found \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},
-        malformed_case{"material after the objects", "AC3Db\nOBJECT world\nkids 0\n" + material_line,
-                       "model.ac:4: material after the first object (the palette comes before the objects)"},
         malformed_case{"missing number", poly_with("loc 1 2\n"), "model.ac:6: loc needs 3 numbers, found 2"},
         malformed_case{"non-numeric number", poly_with("loc 1 x 2\n"), "model.ac:6: loc: \"x\" is not a number"},
         malformed_case{"number with trailing text", poly_with("texrep 1.5cm 1\n"),
@@ -102,14 +94,16 @@ INSTANTIATE_TEST_SUITE_P(
         malformed_case{"fewer vertices than numvert", "AC3Db\nOBJECT poly\nnumvert 3\n0 0 0\n1 0 0\nkids 0\n",
                        "model.ac:6: expected vertex 3 of 3 (numvert at line 3), found \"kids 0\""},
         malformed_case{"numvert far beyond the file", "AC3Db\nOBJECT poly\nnumvert 2000000000\n",
-                       "model.ac:3: numvert 2000000000: the file ends after 0 vertices"},
+                       "model.ac:3: numvert 2000000000: the file ends after 0 vertices, inside poly (unnamed) (OBJECT at line 2)"},
         malformed_case{"negative count", "AC3Db\nOBJECT poly\nnumvert -1\nkids 0\n",
                        "model.ac:3: numvert: \"-1\" is negative"},
         malformed_case{"count too large", "AC3Db\nOBJECT poly\nnumsurf 99999999999\nkids 0\n",
                        "model.ac:3: numsurf: \"99999999999\" is too large"},
         malformed_case{"fractional count", "AC3Db\nOBJECT poly\nnumvert 1.5\nkids 0\n",
                        "model.ac:3: numvert: \"1.5\" is not a whole number"},
-        malformed_case{"kids without count", "AC3Db\nOBJECT poly\nkids\n", "model.ac:3: kids needs a count"},
+        malformed_case{"kids without count", "AC3Db\nOBJECT poly\nkids\n",
+                       "model.ac:3: the file ends after this line, inside poly (unnamed) (OBJECT at line 2): kids needs "
+                       "a count"},
         malformed_case{"vertex index out of range",
                        "AC3Db\nOBJECT poly\nnumvert 3\n0 0 0\n1 0 0\n0 1 0\nnumsurf 1\nSURF 0\nrefs 3\n0 0 0\n3 0 "
                        "0\n2 0 0\nkids 0\n",
@@ -147,8 +141,6 @@ INSTANTIATE_TEST_SUITE_P(
         malformed_case{"corner without texture coordinates",
                        "AC3Db\nOBJECT poly\nnumvert 1\n0 0 0\nnumsurf 1\nSURF 0\nrefs 1\n0\nkids 0\n",
                        "model.ac:8: corner u v needs 2 numbers, found 0"},
-        malformed_case{"fewer children than kids", "AC3Db\nOBJECT world\nkids 2\nOBJECT poly\nkids 0\n",
-                       "model.ac:3: kids 2: the file ends after 1 child"},
         malformed_case{"child that is not an object", "AC3Db\nOBJECT world\nkids 1\nnumvert 0\n",
                        "model.ac:4: expected OBJECT for child 1 of 1 (kids at line 3), found \"numvert 0\""},
         malformed_case{"object without kids", "AC3Db\nOBJECT world\nname \"w\"\n",
@@ -157,7 +149,6 @@ INSTANTIATE_TEST_SUITE_P(
                        "model.ac:3: OBJECT inside the object at line 2 before its kids line"},
         malformed_case{"unclosed string", poly_with("name \"wing\n"),
                        "model.ac:6: name: the string has no closing double quote"},
-        malformed_case{"unquoted name", poly_with("name wing\n"), "model.ac:6: name needs a string in double quotes"},
         malformed_case{"texture without path", poly_with("texture\n"),
                        "model.ac:6: texture needs a string in double quotes"},
         malformed_case{"data beyond the end", poly_with("data 100000\nabc\n"),
@@ -165,11 +156,12 @@ INSTANTIATE_TEST_SUITE_P(
         malformed_case{"MATERIAL missing a value",
                        "AC3Db\nMATERIAL \"m\" rgb 1 1 1 amb 0.2 0.2 0.2 emis 0 0 0 spec 0.5 0.5 0.5 shi 10\nOBJECT "
                        "world\nkids 0\n",
-                       "model.ac:2: MATERIAL needs rgb, amb, emis, spec, shi and trans"},
+                       "model.ac:2: MATERIAL needs rgb, amb, emis, spec, shi and trans; it has no trans (a missing value "
+                       "is not guessed)"},
         malformed_case{"MATERIAL with an unknown key",
                        "AC3Db\nMATERIAL \"m\" rgb 1 1 1 amb 0.2 0.2 0.2 glow 1 emis 0 0 0 spec 0.5 0.5 0.5 shi 10 "
                        "trans 0\nOBJECT world\nkids 0\n",
-                       "model.ac:2: unknown MATERIAL key \"glow\""},
+                       "model.ac:2: unknown MATERIAL key \"glow\": which value it gives cannot be told"},
         malformed_case{"MATERIAL with a bad colour",
                        "AC3Db\nMATERIAL \"m\" rgb 1 one 1 amb 0.2 0.2 0.2 emis 0 0 0 spec 0.5 0.5 0.5 shi 10 trans "
                        "0\nOBJECT world\nkids 0\n",
@@ -228,13 +220,19 @@ TEST(malformed_input, counts_far_beyond_the_file_are_refused_without_allocating)
     for (const std::string& text :
          {std::string("AC3Db\nOBJECT poly\nnumvert 2147483647\n0 0 0\n"),
           std::string("AC3Db\nOBJECT poly\nnumsurf 2147483647\nSURF 0\nrefs 0\n"),
-          std::string("AC3Db\nOBJECT poly\nnumvert 1\n0 0 0\nnumsurf 1\nSURF 0\nrefs 2147483647\n0 0 0\n"),
-          std::string("AC3Db\nOBJECT world\nkids 2147483647\nOBJECT poly\nkids 0\n")}) {
+          std::string("AC3Db\nOBJECT poly\nnumvert 1\n0 0 0\nnumsurf 1\nSURF 0\nrefs 2147483647\n0 0 0\n")}) {
         standin::host host;
         const read_result result = read_ac_text(text, "m.ac", host);
         EXPECT_FALSE(result.ok) << text;
         EXPECT_NE(result.error.find("the file ends after 1"), std::string::npos) << result.error;
     }
+    // A kids count that no objects back is read with the children that are
+    // there, and warned of.
+    standin::host host;
+    const read_result result = read_ac_text("AC3Db\nOBJECT world\nkids 2147483647\nOBJECT poly\nkids 0\n", "m.ac", host);
+    EXPECT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_NE(result.warnings[0].find("the file ends after 1 child"), std::string::npos) << result.warnings[0];
 }
 
 }  // namespace

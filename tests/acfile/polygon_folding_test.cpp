@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <numbers>
+#include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
@@ -311,6 +312,59 @@ TEST(polygon_folding, random_simple_polygons_give_triangles_that_keep_their_wind
 TEST(polygon_folding, large_plane_polygons_give_triangles_that_keep_their_winding)
 {
     expect_no_folds(29, 60, 25, false);
+}
+
+// Outlines that cross themselves: stars through every k-th of n corners at
+// random radii, some bent slightly out of their plane. Most can be cut into
+// no triangles that keep their winding; where some cut can, ours is one, as
+// for simple outlines. (The hostile shape of a star through every 101st of
+// 256 corners on a circle is among the kinds; the search for it is timed in
+// the benchmark.)
+TEST(polygon_folding, self_crossing_outlines_give_triangles_that_keep_their_winding_where_any_cut_can)
+{
+    outline_maker make(41);
+    int cuttable = 0;
+    int failures = 0;
+    for (int round = 0; round < 1500 && failures < 5; ++round) {
+        const std::size_t n = 5 + make.pick(round % 10 == 0 ? 250 : 60);
+        std::size_t step = 2 + make.pick(n / 2 - 1);
+        while (std::gcd(step, n) != 1) {
+            ++step;
+        }
+        const bool on_circle = make.pick(2) == 0;
+        std::vector<std::array<double, 2>> ring;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double angle = 2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n);
+            const double radius = on_circle ? 1.0 : make.uniform(0.3, 1.0);
+            ring.push_back({radius * std::cos(angle), radius * std::sin(angle)});
+        }
+        std::vector<std::array<double, 2>> points;
+        for (std::size_t k = 0; k < n; ++k) {
+            points.push_back(ring[(k * step) % n]);
+        }
+        // A corner or two of another outline spliced in makes some of them
+        // cuttable.
+        if (make.pick(3) == 0) {
+            points.insert(points.begin() + static_cast<std::ptrdiff_t>(make.pick(points.size())),
+                          {make.uniform(-0.2, 0.2), make.uniform(-0.2, 0.2)});
+        }
+        const std::vector<vec3> corners = make.place(points, make.pick(4) == 0);
+        const auto triangles = triangulate(corners);
+        ASSERT_EQ(triangles.size() + 2, corners.size());
+        const bool can = some_cut_keeps_winding(corners);
+        cuttable += can ? 1 : 0;
+        const fold_check check = check_triangles(corners, triangles);
+        if (can && !check.ok) {
+            ++failures;
+            ADD_FAILURE() << "star of " << n << " corners through every " << step << "th, round " << round
+                          << ": worst triangle " << check.worst << " of the area, area off by " << check.area_error
+                          << "\n"
+                          << describe(corners) << triangles_text(triangles);
+        }
+    }
+    // The rounds must reach the search where it succeeds, not only where
+    // it finds nothing.
+    EXPECT_GT(cuttable, 20);
 }
 
 // A convex polygon is cut as a fan from its first corner; one with a corner

@@ -184,7 +184,7 @@ TEST_F(converter_tool, a_model_comes_from_standard_input)
     EXPECT_EQ(from_file.status, 0);
     EXPECT_TRUE(read_file(folder() / "file" / "scene.obj") == read_file(folder() / "piped" / "scene.obj"));
 
-    write_file(folder() / "broken.ac", "AC3Db\nOBJECT world\nkids 1\n");
+    write_file(folder() / "broken.ac", "AC3Db\nOBJECT world\nkids x\n");
     const converter_run broken = run_converter_reading(folder(), {"-", "-o", "x.pz3"}, folder() / "broken.ac");
     EXPECT_EQ(broken.status, 2);
     EXPECT_EQ(broken.err.rfind("<stdin>:3: ", 0), 0u) << broken.err;

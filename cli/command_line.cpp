@@ -158,6 +158,9 @@ parsed_command_line parse_command_line(int argc, const char* const* argv, std::o
         ->type_name("NAME")
         ->check(CLI::Validator(
             [](const std::string& text) { return category_problem(text).value_or(std::string()); }, ""));
+    app.add_flag("--skip-hidden", line.skip_hidden,
+                 described("Leaves the objects that the model marks hidden, and everything below them, out of the "
+                           "export, the listing and the preview"));
     app.add_flag("--silent", line.silent,
                  described("The export's silent flag: it shows no error messages (the exit status still "
                            "tells)"));

@@ -39,8 +39,12 @@ struct command_line {
     // --force: also over a different file of the same name.
     bool copy_textures = false;
     bool force = false;
-    // --preview: BASE.png, a picture of the figure, after each export.
+    // --preview: BASE.preview.png, a picture of the figure, after each
+    // export.
     bool preview = false;
+    // --skip-hidden: objects marked hidden, and everything below them, are
+    // left out of the export, the listing and the preview.
+    bool skip_hidden = false;
     // --units: the model's unit (cli/model_units.h); --scale: a factor
     // instead; --up z: the model is z-up.
     std::optional<std::string> units;

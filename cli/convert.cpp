@@ -24,6 +24,7 @@
 #ifdef VELLUMARK_HAS_PREVIEW
 #include "preview/preview.h"
 #endif
+#include "standin/hidden_objects.h"
 #include "standin/standin_host.h"
 
 namespace vellumark::cli {
@@ -111,6 +112,12 @@ int convert_input(const command_line& line, const std::string& input, const std:
         progress.print(stderr, (model.unreadable ? "vellumark: " : "") + model.error + "\n");
         progress.end();
         return exit_usage;
+    }
+
+    // Hidden objects left out before anything looks at the tree, so that
+    // the export, the listing and the preview agree.
+    if (line.skip_hidden && model.world != nullptr) {
+        standin::prune_hidden_objects(*model.world);
     }
 
     // The model in Poser's size and up axis, once, before anything looks at

@@ -95,6 +95,9 @@ std::string list_model(host_object* root, const std::string& label)
         }
         line += kind_of(object->type);
         line += object->name ? " \"" + *object->name + "\"" : std::string(" (unnamed)");
+        if (object->hidden) {
+            line += " hidden";
+        }
         if (object->type == object_type_poly && actor != nullptr) {
             const bool has_mesh = actor->is_null == 0 && geometry != nullptr;
             // One object a line, however long, so that a search by line

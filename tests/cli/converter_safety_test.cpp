@@ -294,5 +294,38 @@ TEST_F(converter_safety, meshes_without_triangles_are_named)
     }
 }
 
+// A hidden object (a long light cone, say) and what hangs from it: marked
+// in the listing; with --skip-hidden left out of the listing and the export,
+// which then equals the export of the same model without them.
+TEST_F(converter_safety, hidden_objects_are_marked_and_left_out_when_asked)
+{
+    const std::string cone = "OBJECT poly\nname \"cone\"\nhidden\nnumvert 3\n0 0 0\n300 0 0\n0 40 0\n"
+                             "numsurf 1\nSURF 0\nmat 0\nrefs 3\n0 0 0\n1 1 0\n2 0 1\nkids 1\n" +
+                             square_object("bulb");
+    write_file(folder() / "lamp.ac", model_start + "OBJECT world\nkids 2\n" + square_object("body") + cone);
+    write_file(folder() / "plain.ac", model_start + "OBJECT world\nkids 1\n" + square_object("body"));
+
+    const converter_run listed = run_converter(folder(), {"--list", "lamp.ac"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(lines_of(listed.out).at(2), "  poly \"cone\" hidden (mesh actor, parent body, 1 triangle; paint)");
+    const converter_run skipped = run_converter(folder(), {"--list", "--skip-hidden", "lamp.ac"});
+    EXPECT_EQ(skipped.out, "world (unnamed)\n"
+                           "  poly \"body\" (mesh actor, parent BODY, 2 triangles; paint)\n"
+                           "lamp.ac: 1 actor (0 null), 1 mesh, 1 material, 2 triangles\n");
+
+    const converter_run lamp = run_converter(folder(), {"-q", "--skip-hidden", "lamp.ac", "-o", "a/figure.pz3"});
+    const converter_run plain = run_converter(folder(), {"-q", "plain.ac", "-o", "b/figure.pz3"});
+    EXPECT_EQ(lamp.status, 0) << lamp.err;
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    for (const char* name : {"figure.mtl", "figure.obj", "figure.pz3"}) {
+        const auto pruned = read_file(folder() / "a" / name);
+        ASSERT_TRUE(pruned.has_value()) << name;
+        EXPECT_TRUE(pruned == read_file(folder() / "b" / name)) << name;
+    }
+    // Without the option the plug-in's rule holds: everything is exported.
+    const converter_run all = run_converter(folder(), {"-q", "lamp.ac", "-o", "c/figure.pz3"});
+    EXPECT_NE(read_file(folder() / "c" / "figure.obj").value_or("").find("g cone"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vellumark::testing

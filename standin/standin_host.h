@@ -98,15 +98,23 @@ public:
 private:
     // One list of triangle surfaces as handed out. Each kind of node and
     // record lies in an array of its own, so that following the list reads
-    // the list nodes only, one after the other.
+    // the list nodes only, one after the other. The links between them
+    // depend on the block alone: they are laid once when the block is made,
+    // through all its room, and a list that uses less ends early only while
+    // it is handed out (see triangle_surfaces).
     struct surface_block {
-        // Surfaces that the arrays have room for.
+        // Surfaces that the arrays have room for; surfaces in the list handed
+        // out.
         std::size_t capacity = 0;
+        std::size_t count = 0;
         std::unique_ptr<host_list[]> surface_nodes;
         std::unique_ptr<host_surface[]> surfaces;
         std::unique_ptr<host_list[]> corner_nodes;
+        // The object's corners, each once however many surfaces share it.
+        std::size_t corner_capacity = 0;
         std::unique_ptr<host_surface_vertex[]> corners;
     };
+    static surface_block linked_block(std::size_t capacity);
 
     host* previous_ = nullptr;
     host_object* root_ = nullptr;

@@ -56,15 +56,20 @@ void advise_huge_pages(void* data, std::size_t bytes)
 
 }  // namespace
 
-host_object::kept_at_vertex* host_object::kept_at(int vertex)
+vellumark::standin::kept_at_vertex* host_object::kept_at(int vertex)
 {
     if (vertex < 0 || static_cast<std::size_t>(vertex) >= vertices_.size()) {
         return nullptr;
     }
-    if (kept_at_vertex_.size() < vertices_.size()) {
-        kept_at_vertex_.resize(vertices_.size(), kept_at_vertex{no_index, no_index});
+    std::vector<vellumark::standin::kept_at_vertex>& table = owner_->kept_at_vertex_;
+    if (owner_->kept_for_ != this) {
+        owner_->kept_for_ = this;
+        table.clear();
     }
-    return &kept_at_vertex_[static_cast<std::size_t>(vertex)];
+    if (table.size() < vertices_.size()) {
+        table.resize(vertices_.size(), vellumark::standin::kept_at_vertex{no_index, no_index});
+    }
+    return &table[static_cast<std::size_t>(vertex)];
 }
 
 std::uint32_t host_object::normal_index(const vellumark::standin::corner& corner)
@@ -73,7 +78,7 @@ std::uint32_t host_object::normal_index(const vellumark::standin::corner& corner
     if (!normals_.empty() && same_normal(normals_.back(), normal)) {
         return static_cast<std::uint32_t>(normals_.size() - 1);
     }
-    kept_at_vertex* const at_vertex = kept_at(corner.vertex);
+    vellumark::standin::kept_at_vertex* const at_vertex = kept_at(corner.vertex);
     if (at_vertex != nullptr && at_vertex->normal != no_index && same_normal(normals_[at_vertex->normal], normal)) {
         return at_vertex->normal;
     }
@@ -94,7 +99,7 @@ std::uint32_t host_object::corner_index(const vellumark::standin::corner& corner
                std::memcmp(&kept.v, &corner.v, sizeof(float)) == 0 &&
                same_normal(normals_[kept.normal], {corner.nx, corner.ny, corner.nz});
     };
-    kept_at_vertex* const at_vertex = kept_at(corner.vertex);
+    vellumark::standin::kept_at_vertex* const at_vertex = kept_at(corner.vertex);
     if (at_vertex != nullptr && at_vertex->corner != no_index && same_corner(corners_[at_vertex->corner])) {
         return at_vertex->corner;
     }
@@ -130,7 +135,11 @@ void host_object::reserve_triangles(std::size_t count)
 
 void host_object::finish_triangles()
 {
-    kept_at_vertex_ = {};
+    // The table's memory stays with the host for the next object.
+    if (owner_->kept_for_ == this) {
+        owner_->kept_for_ = nullptr;
+        owner_->kept_at_vertex_.clear();
+    }
     corners_.shrink_to_fit();
     normals_.shrink_to_fit();
 }

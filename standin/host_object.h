@@ -18,6 +18,13 @@ namespace vellumark::standin {
 
 class host;
 
+// While triangles are added: the last corner and the last normal kept at a
+// vertex, by their indices in the object's own lists.
+struct kept_at_vertex {
+    std::uint32_t corner;
+    std::uint32_t normal;
+};
+
 // Object types as the host reports them.
 inline constexpr int type_poly = object_type_poly;
 inline constexpr int type_group = object_type_group;
@@ -114,14 +121,9 @@ private:
     std::vector<stored_triangle> triangles_;
     std::vector<stored_corner> corners_;
     std::vector<std::array<float, 3>> normals_;
-    // While triangles are added: the last corner and the last normal kept at
-    // each vertex.
-    struct kept_at_vertex {
-        std::uint32_t corner;
-        std::uint32_t normal;
-    };
-    std::vector<kept_at_vertex> kept_at_vertex_;
-    kept_at_vertex* kept_at(int vertex);
+    // What was kept last at one of this object's vertices, in the host's
+    // table (which this object then holds); null for a vertex out of range.
+    vellumark::standin::kept_at_vertex* kept_at(int vertex);
     std::vector<slot> vertices_;
     std::vector<host_list> vertex_nodes_;
     std::vector<host_list> child_nodes_;

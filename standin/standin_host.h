@@ -133,6 +133,15 @@ private:
     // list_get_item answers them in constant time.
     std::unordered_map<const host_list*, std::size_t> contiguous_lists_;
     std::size_t handed_out_ = 0;
+
+    friend struct ::host_object;
+    // What was kept last at each vertex of the object whose triangles are
+    // being added (kept_for_). Triangles are added to one object at a time,
+    // from one thread (the reader's mesh thread), so one table serves them
+    // all and no object carries one; an object that adds after another
+    // starts the table afresh, so an interleaving only shares less.
+    const host_object* kept_for_ = nullptr;
+    std::vector<kept_at_vertex> kept_at_vertex_;
 };
 
 }  // namespace vellumark::standin

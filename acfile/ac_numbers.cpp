@@ -221,26 +221,32 @@ count_status parse_count(std::string_view token, std::uint64_t limit, std::uint6
     if (token.empty()) {
         return count_status::not_a_count;
     }
-    for (char c : token) {
+    // One pass: the digits are checked and summed together, the sum held
+    // back from passing the limit (so it never wraps around); a token that
+    // is not all digits is no count, however large.
+    std::uint64_t parsed = 0;
+    bool above_limit = false;
+    for (const char c : token) {
         if (!is_digit(c)) {
             return count_status::not_a_count;
+        }
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (parsed > limit / 10 || (parsed == limit / 10 && digit > limit % 10)) {
+            above_limit = true;
+        } else {
+            parsed = parsed * 10 + digit;
         }
     }
     if (negative) {
         // "-0" is a count of zero; anything else below zero is refused.
-        if (token.find_first_not_of('0') != std::string_view::npos) {
+        if (parsed != 0 || above_limit) {
             return count_status::negative;
         }
         value = 0;
         return count_status::ok;
     }
-    std::uint64_t parsed = 0;
-    const auto result = std::from_chars(token.data(), token.data() + token.size(), parsed);
-    if (result.ec == std::errc::result_out_of_range || (result.ec == std::errc() && parsed > limit)) {
+    if (above_limit) {
         return count_status::too_large;
-    }
-    if (result.ec != std::errc() || result.ptr != token.data() + token.size()) {
-        return count_status::not_a_count;
     }
     value = parsed;
     return count_status::ok;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/checks.h"
 #include "standin/standin_host.h"
 
 using vellumark::standin::host;
@@ -26,7 +27,8 @@ int host_object::add_vertex(float x, float y, float z)
 
 namespace {
 
-constexpr std::uint32_t no_normal = 0xFFFFFFFFu;
+// No corner or normal kept at a vertex yet.
+constexpr std::uint32_t no_index = 0xFFFFFFFFu;
 
 // The same normal bit for bit (so that -0 and 0 stay apart).
 bool same_normal(const std::array<float, 3>& a, const std::array<float, 3>& b)
@@ -56,26 +58,58 @@ void advise_huge_pages(void* data, std::size_t bytes)
 
 }  // namespace
 
+vellumark::standin::kept_at_vertex* host_object::kept_at(int vertex)
+{
+    if (vertex < 0 || static_cast<std::size_t>(vertex) >= vertices_.size()) {
+        return nullptr;
+    }
+    std::vector<vellumark::standin::kept_at_vertex>& table = owner_->kept_at_vertex_;
+    if (owner_->kept_for_ != this) {
+        owner_->kept_for_ = this;
+        table.clear();
+    }
+    if (table.size() < vertices_.size()) {
+        table.resize(vertices_.size(), vellumark::standin::kept_at_vertex{no_index, no_index});
+    }
+    return &table[static_cast<std::size_t>(vertex)];
+}
+
 std::uint32_t host_object::normal_index(const vellumark::standin::corner& corner)
 {
     const std::array<float, 3> normal{corner.nx, corner.ny, corner.nz};
     if (!normals_.empty() && same_normal(normals_.back(), normal)) {
         return static_cast<std::uint32_t>(normals_.size() - 1);
     }
-    std::uint32_t* at_vertex = nullptr;
-    if (corner.vertex >= 0 && static_cast<std::size_t>(corner.vertex) < vertices_.size()) {
-        if (vertex_normal_.size() < vertices_.size()) {
-            vertex_normal_.resize(vertices_.size(), no_normal);
-        }
-        at_vertex = &vertex_normal_[static_cast<std::size_t>(corner.vertex)];
-        if (*at_vertex != no_normal && same_normal(normals_[*at_vertex], normal)) {
-            return *at_vertex;
-        }
+    vellumark::standin::kept_at_vertex* const at_vertex = kept_at(corner.vertex);
+    if (at_vertex != nullptr && at_vertex->normal != no_index && same_normal(normals_[at_vertex->normal], normal)) {
+        return at_vertex->normal;
     }
+    VELLUMARK_ASSERT(normals_.size() < no_index, "a normal's index fits 32 bits");
     normals_.push_back(normal);
     const auto index = static_cast<std::uint32_t>(normals_.size() - 1);
     if (at_vertex != nullptr) {
-        *at_vertex = index;
+        at_vertex->normal = index;
+    }
+    return index;
+}
+
+std::uint32_t host_object::corner_index(const vellumark::standin::corner& corner)
+{
+    // The same corner bit for bit: vertex, texture coordinates and normal.
+    auto same_corner = [&](const stored_corner& kept) {
+        return kept.vertex == corner.vertex && std::memcmp(&kept.u, &corner.u, sizeof(float)) == 0 &&
+               std::memcmp(&kept.v, &corner.v, sizeof(float)) == 0 &&
+               same_normal(normals_[kept.normal], {corner.nx, corner.ny, corner.nz});
+    };
+    vellumark::standin::kept_at_vertex* const at_vertex = kept_at(corner.vertex);
+    if (at_vertex != nullptr && at_vertex->corner != no_index && same_corner(corners_[at_vertex->corner])) {
+        return at_vertex->corner;
+    }
+    VELLUMARK_ASSERT(corners_.size() < no_index, "a corner's index fits 32 bits");
+    corners_.push_back({corner.vertex, corner.u, corner.v, normal_index(corner)});
+    const auto index = static_cast<std::uint32_t>(corners_.size() - 1);
+    if (at_vertex != nullptr) {
+        at_vertex->corner = index;
     }
     return index;
 }
@@ -84,7 +118,7 @@ void host_object::add_triangle(const std::array<vellumark::standin::corner, 3>& 
 {
     stored_triangle stored{};
     for (std::size_t c = 0; c < 3; ++c) {
-        stored.corners[c] = {corners[c].vertex, corners[c].u, corners[c].v, normal_index(corners[c])};
+        stored.corners[c] = corner_index(corners[c]);
     }
     stored.palette_index = palette_index;
     triangles_.push_back(stored);
@@ -95,11 +129,20 @@ void host_object::reserve_triangles(std::size_t count)
     const std::size_t first_new = triangles_.size();
     triangles_.reserve(first_new + count);
     advise_huge_pages(triangles_.data() + first_new, count * sizeof(stored_triangle));
+    // At most three new corners and normals a triangle; finish_triangles
+    // gives back what sharing saved.
+    corners_.reserve(corners_.size() + 3 * count);
+    normals_.reserve(normals_.size() + 3 * count);
 }
 
 void host_object::finish_triangles()
 {
-    vertex_normal_ = {};
+    // The table's memory stays with the host for the next object.
+    if (owner_->kept_for_ == this) {
+        owner_->kept_for_ = nullptr;
+        owner_->kept_at_vertex_.clear();
+    }
+    corners_.shrink_to_fit();
     normals_.shrink_to_fit();
 }
 
@@ -108,7 +151,7 @@ vellumark::standin::triangle host_object::triangle_at(std::size_t index) const
     const stored_triangle& stored = triangles_[index];
     vellumark::standin::triangle result;
     for (std::size_t c = 0; c < 3; ++c) {
-        const stored_corner& from = stored.corners[c];
+        const stored_corner& from = corners_[stored.corners[c]];
         const std::array<float, 3>& normal = normals_[from.normal];
         result.corners[c] = {from.vertex, from.u, from.v, normal[0], normal[1], normal[2]};
     }
@@ -128,7 +171,13 @@ std::vector<vellumark::standin::triangle> host_object::triangles() const
 
 void host_object::set_corner_vertex(std::size_t triangle, std::size_t corner, int vertex)
 {
-    triangles_[triangle].corners[corner].vertex = vertex;
+    // The corner may be shared with other triangles: this one gets a copy of
+    // its own.
+    stored_corner changed = corners_[triangles_[triangle].corners[corner]];
+    changed.vertex = vertex;
+    VELLUMARK_ASSERT(corners_.size() < no_index, "a corner's index fits 32 bits");
+    corners_.push_back(changed);
+    triangles_[triangle].corners[corner] = static_cast<std::uint32_t>(corners_.size() - 1);
 }
 
 void host_object::add_triangle(int a, int b, int c, std::uint16_t palette_index)

@@ -19,6 +19,13 @@ namespace vellumark::standin {
 
 class host;
 
+// While triangles are added: the last corner and the last normal kept at a
+// vertex, by their indices in the object's own lists.
+struct kept_at_vertex {
+    std::uint32_t corner;
+    std::uint32_t normal;
+};
+
 // Object types as the host reports them.
 inline constexpr int type_poly = object_type_poly;
 inline constexpr int type_group = object_type_group;
@@ -104,28 +111,33 @@ private:
     struct slot {
         host_vertex position;
     };
-    // The triangles are most of a large model's memory, so each corner
-    // keeps the index of its normal, and a normal is kept once for the
-    // corners that share it one after the other (a flat polygon's) or at
-    // one vertex (a smooth surface's).
+    // The triangles are most of a large model's memory, so a corner is kept
+    // once for the triangles that share it (a smooth surface's corners at one
+    // vertex, a flat polygon's where its triangles meet), and a normal once
+    // for the corners that share it one after the other or at one vertex.
+    // The surface lists that the host hands out are built from these records
+    // (standin_host.cpp), each shared corner once.
     struct stored_corner {
         std::int32_t vertex;
         float u, v;
         std::uint32_t normal;
     };
     struct stored_triangle {
-        std::array<stored_corner, 3> corners;
+        std::array<std::uint32_t, 3> corners;
         std::uint16_t palette_index;
     };
+    std::uint32_t corner_index(const vellumark::standin::corner& corner);
     std::uint32_t normal_index(const vellumark::standin::corner& corner);
 
     explicit host_object(vellumark::standin::host& owner) : owner_(&owner) {}
 
     vellumark::standin::host* owner_;
     std::vector<stored_triangle> triangles_;
+    std::vector<stored_corner> corners_;
     std::vector<std::array<float, 3>> normals_;
-    // While triangles are added: the last normal given to each vertex.
-    std::vector<std::uint32_t> vertex_normal_;
+    // What was kept last at one of this object's vertices, in the host's
+    // table (which this object then holds); null for a vertex out of range.
+    vellumark::standin::kept_at_vertex* kept_at(int vertex);
     std::vector<slot> vertices_;
     std::vector<host_list> vertex_nodes_;
     std::vector<host_list> child_nodes_;

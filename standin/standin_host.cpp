@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/checks.h"
+
 namespace vellumark::standin {
 namespace {
 
@@ -153,6 +155,26 @@ host_list* host::children_list(host_object& object)
     return object.child_nodes_.data();
 }
 
+host::surface_block host::linked_block(std::size_t capacity)
+{
+    surface_block block;
+    block.capacity = capacity;
+    block.surface_nodes.reset(new host_list[capacity]);
+    block.surfaces.reset(new host_surface[capacity]);
+    block.corner_nodes.reset(new host_list[3 * capacity]);
+    for (std::size_t t = 0; t < capacity; ++t) {
+        host_list* const corner_nodes = &block.corner_nodes[3 * t];
+        for (std::size_t c = 0; c < 3; ++c) {
+            corner_nodes[c].item = nullptr;
+            corner_nodes[c].next = c + 1 < 3 ? &corner_nodes[c + 1] : nullptr;
+        }
+        block.surfaces[t] = host_surface{corner_nodes, 0, 0};
+        block.surface_nodes[t].item = &block.surfaces[t];
+        block.surface_nodes[t].next = t + 1 < capacity ? &block.surface_nodes[t + 1] : nullptr;
+    }
+    return block;
+}
+
 host_list* host::triangle_surfaces(host_object& object)
 {
     const std::size_t count = object.triangles_.size();
@@ -164,38 +186,43 @@ host_list* host::triangle_surfaces(host_object& object)
         block = std::move(spare_);
         spare_ = surface_block{};
     } else {
-        block.capacity = count;
-        block.surface_nodes.reset(new host_list[count]);
-        block.surfaces.reset(new host_surface[count]);
-        block.corner_nodes.reset(new host_list[3 * count]);
-        block.corners.reset(new host_surface_vertex[3 * count]);
+        block = linked_block(count);
     }
-    const std::uint16_t corner_count = object.faults.corner_count.value_or(3);
+    // Only the values are written here: every link already stands, but for
+    // the list's end, which free_surface_list joins up again.
+    VELLUMARK_ASSERT(block.capacity >= count && block.surface_nodes[block.capacity - 1].next == nullptr,
+                     "a block at rest is linked through all its room");
+    block.count = count;
+    block.surface_nodes[count - 1].next = nullptr;
+
+    const std::size_t corner_count = object.corners_.size();
+    if (block.corner_capacity < corner_count) {
+        block.corners.reset(new host_surface_vertex[corner_count]);
+        block.corner_capacity = corner_count;
+    }
     const std::size_t vertex_count = object.vertices_.size();
+    for (std::size_t k = 0; k < corner_count; ++k) {
+        const host_object::stored_corner& from = object.corners_[k];
+        host_surface_vertex& to = block.corners[k];
+        const bool in_range = from.vertex >= 0 && static_cast<std::size_t>(from.vertex) < vertex_count;
+        to.vertex = in_range ? &object.vertices_[static_cast<std::size_t>(from.vertex)].position : nullptr;
+        to.u = from.u;
+        to.v = from.v;
+        const std::array<float, 3>& normal = object.normals_[from.normal];
+        to.nx = normal[0];
+        to.ny = normal[1];
+        to.nz = normal[2];
+    }
+    const std::uint16_t corners_each = object.faults.corner_count.value_or(3);
     for (std::size_t t = 0; t < count; ++t) {
         const host_object::stored_triangle& source = object.triangles_[t];
         host_list* const corner_nodes = &block.corner_nodes[3 * t];
-        host_surface_vertex* const corners = &block.corners[3 * t];
         for (std::size_t c = 0; c < 3; ++c) {
-            const host_object::stored_corner& from = source.corners[c];
-            host_surface_vertex& to = corners[c];
-            const bool in_range = from.vertex >= 0 && static_cast<std::size_t>(from.vertex) < vertex_count;
-            to.vertex = in_range ? &object.vertices_[static_cast<std::size_t>(from.vertex)].position : nullptr;
-            to.u = from.u;
-            to.v = from.v;
-            const std::array<float, 3>& normal = object.normals_[from.normal];
-            to.nx = normal[0];
-            to.ny = normal[1];
-            to.nz = normal[2];
-            corner_nodes[c].item = &to;
-            corner_nodes[c].next = c + 1 < 3 ? &corner_nodes[c + 1] : nullptr;
+            corner_nodes[c].item = &block.corners[source.corners[c]];
         }
         host_surface& surface = block.surfaces[t];
-        surface.corners = corner_nodes;
-        surface.corner_count = corner_count;
+        surface.corner_count = corners_each;
         surface.palette_index = source.palette_index;
-        block.surface_nodes[t].item = &surface;
-        block.surface_nodes[t].next = t + 1 < count ? &block.surface_nodes[t + 1] : nullptr;
     }
     host_list* head = block.surface_nodes.get();
     surface_lists_.emplace(head, std::move(block));
@@ -210,10 +237,14 @@ void host::free_surface_list(host_list** list)
     }
     auto found = surface_lists_.find(*list);
     if (found != surface_lists_.end()) {
+        surface_block& block = found->second;
+        if (block.count < block.capacity) {
+            block.surface_nodes[block.count - 1].next = &block.surface_nodes[block.count];
+        }
         // Under AddressSanitizer every list is freed at once, so that a use
         // after its release is caught.
-        if (!address_sanitizer && found->second.capacity > spare_.capacity) {
-            spare_ = std::move(found->second);
+        if (!address_sanitizer && block.capacity > spare_.capacity) {
+            spare_ = std::move(block);
         }
         surface_lists_.erase(found);
     }

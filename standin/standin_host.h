@@ -109,15 +109,23 @@ public:
 private:
     // One list of triangle surfaces as handed out. Each kind of node and
     // record lies in an array of its own, so that following the list reads
-    // the list nodes only, one after the other.
+    // the list nodes only, one after the other. The links between them
+    // depend on the block alone: they are laid once when the block is made,
+    // through all its room, and a list that uses less ends early only while
+    // it is handed out (see triangle_surfaces).
     struct surface_block {
-        // Surfaces that the arrays have room for.
+        // Surfaces that the arrays have room for; surfaces in the list handed
+        // out.
         std::size_t capacity = 0;
+        std::size_t count = 0;
         std::unique_ptr<host_list[]> surface_nodes;
         std::unique_ptr<host_surface[]> surfaces;
         std::unique_ptr<host_list[]> corner_nodes;
+        // The object's corners, each once however many surfaces share it.
+        std::size_t corner_capacity = 0;
         std::unique_ptr<host_surface_vertex[]> corners;
     };
+    static surface_block linked_block(std::size_t capacity);
 
     host* previous_ = nullptr;
     host_object* root_ = nullptr;
@@ -140,6 +148,15 @@ private:
     // list_get_item answers them in constant time.
     std::unordered_map<const host_list*, std::size_t> contiguous_lists_;
     std::size_t handed_out_ = 0;
+
+    friend struct ::host_object;
+    // What was kept last at each vertex of the object whose triangles are
+    // being added (kept_for_). Triangles are added to one object at a time,
+    // from one thread (the reader's mesh thread), so one table serves them
+    // all and no object carries one; an object that adds after another
+    // starts the table afresh, so an interleaving only shares less.
+    const host_object* kept_for_ = nullptr;
+    std::vector<kept_at_vertex> kept_at_vertex_;
 };
 
 }  // namespace vellumark::standin

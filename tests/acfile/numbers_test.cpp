@@ -149,5 +149,55 @@ TEST(parse_number, RefusesWhatRoundsToAnInfinityInSinglePrecision)
     }
 }
 
+// Counts are read in one pass, the sum held back at the limit: a count just
+// at the limit is taken, one past it (or past what 64 bits hold) is too
+// large, a stray byte anywhere makes it no count however large it is, and
+// only zero may carry a minus sign.
+TEST(parse_count, TellsCountsFromTooLargeNegativeAndMalformed)
+{
+    constexpr std::uint64_t largest = UINT64_MAX;
+    struct case_row {
+        const char* text;
+        std::uint64_t limit;
+        count_status status;
+        std::uint64_t value;
+    };
+    const std::vector<case_row> rows = {
+        {"0", 10, count_status::ok, 0},
+        {"+7", 10, count_status::ok, 7},
+        {"0010", 10, count_status::ok, 10},
+        {"11", 10, count_status::too_large, 0},
+        {"255", 255, count_status::ok, 255},
+        {"256", 255, count_status::too_large, 0},
+        {"260", 255, count_status::too_large, 0},
+        {"5", 0, count_status::too_large, 0},
+        {"18446744073709551615", largest, count_status::ok, largest},
+        {"18446744073709551616", largest, count_status::too_large, 0},
+        {"99999999999999999999999", largest, count_status::too_large, 0},
+        {"99999999999999999999999x", largest, count_status::not_a_count, 0},
+        {"-0", 10, count_status::ok, 0},
+        {"-000", 0, count_status::ok, 0},
+        {"-3", 10, count_status::negative, 0},
+        {"-99999999999999999999999", largest, count_status::negative, 0},
+        {"-x", 10, count_status::not_a_count, 0},
+        {"", 10, count_status::not_a_count, 0},
+        {"+", 10, count_status::not_a_count, 0},
+        {"1.5", 10, count_status::not_a_count, 0},
+        {"12a", 100, count_status::not_a_count, 0},
+        {"0x10", 100, count_status::not_a_count, 0},
+    };
+    for (const case_row& row : rows) {
+        const std::string text = row.text;
+        // Alone in its allocation, as read_alone does for numbers.
+        const std::unique_ptr<char[]> copy(new char[text.size() == 0 ? 1 : text.size()]);
+        std::memcpy(copy.get(), text.data(), text.size());
+        std::uint64_t value = 12345;
+        EXPECT_EQ(parse_count(std::string_view(copy.get(), text.size()), row.limit, value), row.status) << text;
+        if (row.status == count_status::ok) {
+            EXPECT_EQ(value, row.value) << text;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vellumark::acfile

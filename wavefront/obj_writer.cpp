@@ -1,7 +1,6 @@
 #include "wavefront/obj_writer.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -36,25 +35,14 @@ private:
     host_array array_;
 };
 
-// The first three corners of a surface, found by following its corner
-// list's links (the nodes that list_get_item would reach, without a host call
-// for each corner): null past the end of the list, past the surface's corner
-// count, or for a surface that the host does not give.
-struct three_corners {
-    std::array<const host_surface_vertex*, slots_per_surface> at{};
-};
-
-three_corners first_corners(const host_surface* surface)
+// The corner at an index of a surface's corner list; null when the list has
+// none there.
+const host_surface_vertex* corner_at(const host_surface& surface, int index)
 {
-    three_corners corners;
-    if (surface == nullptr) {
-        return corners;
+    if (surface.corners == nullptr) {
+        return nullptr;
     }
-    const host_list* node = surface->corners;
-    for (int c = 0; c < slots_per_surface && c < surface->corner_count && node != nullptr; ++c, node = node->next) {
-        corners.at[static_cast<std::size_t>(c)] = static_cast<const host_surface_vertex*>(node->item);
-    }
-    return corners;
+    return static_cast<const host_surface_vertex*>(list_get_item(surface.corners, index));
 }
 
 // Calls visit with the three corner slots of every triangle surface of the
@@ -68,8 +56,9 @@ std::size_t for_each_corner(host_object* object, Visit&& visit)
 {
     const triangle_surfaces surfaces(object);
     for (std::size_t t = 0; t < surfaces.size(); ++t) {
-        for (const host_surface_vertex* corner : first_corners(surfaces[t]).at) {
-            visit(corner);
+        const host_surface* surface = surfaces[t];
+        for (int c = 0; c < slots_per_surface; ++c) {
+            visit(surface != nullptr && c < surface->corner_count ? corner_at(*surface, c) : nullptr);
         }
     }
     return surfaces.size();
@@ -180,9 +169,8 @@ void write_faces(output_file& out, const geometry_record& geometry, std::size_t 
         const long long first_slot = first_uv + slots_per_surface * static_cast<long long>(t) + 1;
         corners.clear();
         bool usable = true;
-        const three_corners given = first_corners(surface);
-        for (int c = 0; c < slots_per_surface && usable; ++c) {
-            const host_surface_vertex* corner = given.at[static_cast<std::size_t>(c)];
+        for (int c = 0; c < surface->corner_count && c < slots_per_surface && usable; ++c) {
+            const host_surface_vertex* corner = corner_at(*surface, c);
             if (corner == nullptr) {
                 break;
             }

@@ -68,6 +68,9 @@
       lines.push("object=" + objectName);
     }
     for (const control of document.querySelectorAll("[data-option]")) {
+      if (control.disabled) {
+        continue;
+      }
       const value = control.type === "checkbox" ? (control.checked ? "1" : "0") : control.value;
       lines.push(control.dataset.option + "=" + value);
     }
@@ -341,6 +344,11 @@
     convert();
   });
   $("whole-model").addEventListener("click", () => chooseObject(null));
+  // A unit and a factor are not given together: with a unit, the factor
+  // is off.
+  $("units").addEventListener("change", () => {
+    $("scale").disabled = $("units").value !== "";
+  });
   for (const control of document.querySelectorAll("[data-option]")) {
     control.addEventListener("change", convert);
   }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
@@ -11,6 +12,7 @@
 #include "cli/command_line.h"
 #include "cli/export_summary.h"
 #include "cli/model_listing.h"
+#include "cli/model_units.h"
 #include "cli/object_search.h"
 #include "cli/output_targets.h"
 #include "cli/texture_plan.h"
@@ -139,6 +141,16 @@ std::optional<std::string> parse_page_options(const std::string& text, page_opti
         if (!valid) {
         } else if (name == "object") {
             options.object = value;
+        } else if (name == "units") {
+            const auto& names = cli::model_unit_names();
+            valid = value.empty() || std::find(names.begin(), names.end(), value) != names.end();
+            options.units = value.empty() ? std::nullopt : std::optional<std::string>(value);
+        } else if (name == "scale") {
+            options.scale = value.empty() ? std::nullopt : cli::parse_scale(value);
+            valid = value.empty() || options.scale.has_value();
+        } else if (name == "up") {
+            valid = value == "y" || value == "z";
+            options.z_up = value == "z";
         } else if (name == "preview") {
             valid = parse_flag(value, options.preview);
         } else if (name == "view") {
@@ -155,6 +167,9 @@ std::optional<std::string> parse_page_options(const std::string& text, page_opti
         if (!valid) {
             return "option \"" + name + "\": \"" + value + "\" is not a value of it";
         }
+    }
+    if (options.units && options.scale) {
+        return "options \"units\" and \"scale\" may not be given together";
     }
     return std::nullopt;
 }
@@ -173,6 +188,13 @@ std::string convert_for_page(const std::string& model_path, const std::string& o
     if (!model.ok) {
         result.status = "refused";
         result.error = (model.unreadable ? "vellumark: " : "") + model.error;
+        return result.json();
+    }
+    // The model in Poser's size and up axis, once, before anything looks at
+    // it, as the converter changes it.
+    if (!host.transform_model(cli::model_transform(options.units, options.scale, options.z_up))) {
+        result.status = "refused";
+        result.error = "vellumark: " + model_path + ": scaled, the model lies beyond single precision";
         return result.json();
     }
     // The whole model's tree, whichever object is exported: the page lets

@@ -17,6 +17,11 @@ namespace vellumark::web {
 struct page_options {
     // --object: the object to export; the whole model when absent.
     std::optional<std::string> object;
+    // --units, --scale (not both) and --up z: the model's size and up axis,
+    // changed as it is read.
+    std::optional<std::string> units;
+    std::optional<double> scale;
+    bool z_up = false;
     // The preview, with vellumark-preview's choices; none when false.
     bool preview = true;
     std::string view = "three-quarter";
@@ -25,9 +30,10 @@ struct page_options {
     int preview_height = 640;
 };
 
-// Reads the form's options from lines "name=value" (object, preview, view,
-// skeleton, size as WxH). Returns a message for the first line that is not
-// an option, or not a value of its option.
+// Reads the form's options from lines "name=value" (object, units, scale,
+// up, preview, view, skeleton, size as WxH; an empty units or scale is the
+// option not given). Returns a message for the first line that is not an
+// option, or not a value of its option, or for units and scale together.
 std::optional<std::string> parse_page_options(const std::string& text, page_options& options);
 
 // Called now and then while the model is read and written: the step

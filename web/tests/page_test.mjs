@@ -232,6 +232,52 @@ test("an object clicked in the tree is exported as --object exports it", async (
   await context.close();
 });
 
+test("size and up axis: the zip equals the converter's with the same options", async (t) => {
+  const model = path.join(sample, "figure.ac");
+  const cases = [
+    { controls: { units: "m", up: "z" }, args: ["--units", "m", "--up", "z"] },
+    { controls: { units: "in" }, args: ["--units", "in"] },
+    { controls: { scale: "2.5", up: "z" }, args: ["--scale", "2.5", "--up", "z"] },
+  ];
+  for (const { controls, args } of cases) {
+    await t.test(args.join(" "), async () => {
+      const { context, page } = await openPage();
+      // Chosen before the model, so that the one conversion uses them.
+      if (controls.units) {
+        await page.selectOption("#units", controls.units);
+      }
+      if (controls.scale) {
+        await page.fill("#scale", controls.scale);
+      }
+      if (controls.up) {
+        await page.selectOption("#up", controls.up);
+      }
+      assert.equal(await choose(page, [model, path.join(sample, "textures", "face.png")]), "converted");
+      const native = convertNatively(model, args);
+      assert.equal(native.run.status, 0, native.run.stderr);
+      const entries = (await downloadZip(page)).entries;
+      assertSameFiles(entries, native.out);
+      // Not the bytes of the model as it is.
+      const plain = convertNatively(model);
+      assert.ok(!Buffer.from(entries["figure.obj"]).equals(fs.readFileSync(path.join(plain.out, "figure.obj"))));
+      await context.close();
+    });
+  }
+});
+
+test("with a unit, the factor is off and not sent", async () => {
+  const { context, page } = await openPage();
+  await page.fill("#scale", "3");
+  await page.selectOption("#units", "cm");
+  assert.equal(await page.isDisabled("#scale"), true);
+  const model = path.join(sample, "figure.ac");
+  assert.equal(await choose(page, [model, path.join(sample, "textures", "face.png")]), "converted");
+  assertSameFiles((await downloadZip(page)).entries, convertNatively(model, ["--units", "cm"]).out);
+  await page.selectOption("#units", "");
+  assert.equal(await page.isDisabled("#scale"), false);
+  await context.close();
+});
+
 test("a texture of the name of an exported file is refused, as the converter refuses it", async () => {
   const { context, page } = await openPage();
   const folder = path.join(scratch, "clash");

@@ -131,6 +131,20 @@ function assertSameFiles(zipEntries, nativeFolder) {
   }
 }
 
+// Types into a field and leaves it, so that its change is over before the
+// model is chosen.
+async function fillField(page, selector, text) {
+  await page.fill(selector, text);
+  await page.$eval(selector, (field) => field.blur());
+}
+
+async function downloadRuntimeZip(page) {
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download-runtime")]);
+  const saved = path.join(scratch, `${Date.now()}-${download.suggestedFilename()}`);
+  await download.saveAs(saved);
+  return { name: download.suggestedFilename(), entries: unzipSync(new Uint8Array(fs.readFileSync(saved))) };
+}
+
 async function treeText(page) {
   return page.evaluate(() => Array.from(document.querySelectorAll("#tree li"), (item) => item.textContent + "\n").join("") +
     document.getElementById("tree-summary").textContent + "\n");
@@ -247,7 +261,7 @@ test("size and up axis: the zip equals the converter's with the same options", a
         await page.selectOption("#units", controls.units);
       }
       if (controls.scale) {
-        await page.fill("#scale", controls.scale);
+        await fillField(page, "#scale", controls.scale);
       }
       if (controls.up) {
         await page.selectOption("#up", controls.up);
@@ -267,7 +281,7 @@ test("size and up axis: the zip equals the converter's with the same options", a
 
 test("with a unit, the factor is off and not sent", async () => {
   const { context, page } = await openPage();
-  await page.fill("#scale", "3");
+  await fillField(page, "#scale", "3");
   await page.selectOption("#units", "cm");
   assert.equal(await page.isDisabled("#scale"), true);
   const model = path.join(sample, "figure.ac");
@@ -275,6 +289,50 @@ test("with a unit, the factor is off and not sent", async () => {
   assertSameFiles((await downloadZip(page)).entries, convertNatively(model, ["--units", "cm"]).out);
   await page.selectOption("#units", "");
   assert.equal(await page.isDisabled("#scale"), false);
+  await context.close();
+});
+
+test("the Runtime zip: the entries and bytes of the converter's --zip", async (t) => {
+  const model = path.join(sample, "figure.ac");
+  const cases = [
+    { category: "", args: [] },
+    { category: "Planes", units: "m", up: "z", args: ["--category", "Planes", "--units", "m", "--up", "z"] },
+  ];
+  for (const { category, units, up, args } of cases) {
+    await t.test(args.join(" ") || "defaults", async () => {
+      const { context, page, errors } = await openPage();
+      await page.check("#library");
+      await fillField(page, "#category", category);
+      if (units) {
+        await page.selectOption("#units", units);
+      }
+      if (up) {
+        await page.selectOption("#up", up);
+      }
+      assert.equal(await choose(page, [model, path.join(sample, "textures", "face.png")]), "converted");
+      const out = fs.mkdtempSync(path.join(scratch, "native-zip-"));
+      const run = spawnSync(converter, ["-q", "--zip", path.join(out, "figure.zip"), ...args, "figure.ac"],
+        { cwd: sample, encoding: "utf8" });
+      assert.equal(run.status, 0, run.stderr);
+      const expected = unzipSync(new Uint8Array(fs.readFileSync(path.join(out, "figure.zip"))));
+      const zip = await downloadRuntimeZip(page);
+      assert.equal(zip.name, "figure-Runtime.zip");
+      assert.deepEqual(Object.keys(zip.entries).sort(), Object.keys(expected).sort());
+      for (const [name, bytes] of Object.entries(expected)) {
+        assert.ok(Buffer.from(zip.entries[name]).equals(Buffer.from(bytes)), `${name}: the page's bytes differ from the converter's`);
+      }
+      // The scene's own zip is still there beside it.
+      assert.deepEqual(Object.keys((await downloadZip(page)).entries).sort(), ["face.png", "figure.mtl", "figure.obj", "figure.pz3"]);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
+});
+
+test("without the library option there is no Runtime zip", async () => {
+  const { context, page } = await openPage();
+  assert.equal(await choose(page, [path.join(sample, "figure.ac")]), "converted");
+  assert.equal(await page.isVisible("#download-runtime"), false);
   await context.close();
 });
 

@@ -292,6 +292,19 @@ test("with a unit, the factor is off and not sent", async () => {
   await context.close();
 });
 
+test("a factor that is not a positive number is refused, with nothing to download", async (t) => {
+  const { context, page } = await openPage();
+  for (const factor of ["0", "-2", "two", "1e400"]) {
+    await t.test(factor, async () => {
+      await fillField(page, "#scale", factor);
+      assert.equal(await choose(page, [path.join(sample, "figure.ac")]), "refused");
+      assert.match(await page.textContent("#error"), /"scale"/);
+      assert.equal(await page.isVisible("#download"), false);
+    });
+  }
+  await context.close();
+});
+
 test("the Runtime zip: the entries and bytes of the converter's --zip", async (t) => {
   const model = path.join(sample, "figure.ac");
   const cases = [

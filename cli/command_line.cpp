@@ -2,9 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cmath>
-#include <exception>
-
 #include <CLI/CLI.hpp>
 
 #include "cli/model_units.h"
@@ -123,17 +120,7 @@ parsed_command_line parse_command_line(int argc, const char* const* argv, std::o
             ->type_name("FACTOR")
             ->check(CLI::Validator(
                 [](const std::string& text) -> std::string {
-                    // A factor that keeps every coordinate a number: positive
-                    // and finite (not nan, not inf).
-                    try {
-                        std::size_t used = 0;
-                        const double value = std::stod(text, &used);
-                        if (used == text.size() && std::isfinite(value) && value > 0) {
-                            return {};
-                        }
-                    } catch (const std::exception&) {
-                    }
-                    return "FACTOR must be a positive number: " + text;
+                    return parse_scale(text) ? std::string() : "FACTOR must be a positive number: " + text;
                 },
                 ""));
     scale_option->excludes(units_option);

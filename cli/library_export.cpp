@@ -6,16 +6,14 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 
 #include "cli/export_summary.h"
+#include "cli/library_figure.h"
 #include "cli/output_targets.h"
 #include "cli/runtime_install.h"
 #include "cli/runtime_layout.h"
-#include "cli/textures.h"
 #include "common/messages.h"
 #include "common/path_split.h"
 #include "plugin/export_driver.h"
@@ -25,16 +23,6 @@
 
 namespace vellumark::cli {
 namespace {
-
-std::optional<std::string> bytes_of(const std::string& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
-        return std::nullopt;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    return stream.bad() ? std::nullopt : std::optional<std::string>(std::move(bytes));
-}
 
 // A new private folder in the system's temporary folder, removed with what
 // it holds at the end of its scope (and by the guard when interrupted).
@@ -77,10 +65,8 @@ int export_to_library(const command_line& line, const std::string& label, standi
         say("vellumark: cannot make a temporary folder: " + std::string(std::strerror(errno)));
         return exit_export_failed;
     }
-    exported_figure figure;
-    figure.name = split_path(base_path).file_name;
-    figure.category = line.category;
-    const std::string staged = staging.path() + "/" + figure.name;
+    const std::string name = split_path(base_path).file_name;
+    const std::string staged = staging.path() + "/" + name;
     std::vector<std::string> scratch{staged + ".mtl", staged + ".obj", staged + ".pz3", staged + ".png"};
     for (const planned_texture& texture : textures.textures) {
         scratch.push_back(staging.path() + "/" + texture.name);
@@ -97,78 +83,25 @@ int export_to_library(const command_line& line, const std::string& label, standi
     for (const std::string& text : host.displays) {
         walked = walked || text == done_message;
     }
-    const std::optional<std::string> library = bytes_of(staged_files[0]);
-    const std::optional<std::string> geometry = bytes_of(staged_files[1]);
-    const std::optional<std::string> scene = bytes_of(staged_files[2]);
-    if (!walked || !library || !geometry || !scene || !host.dialogs.empty()) {
+    if (!walked || !host.dialogs.empty()) {
         return exit_export_failed;
     }
-    figure.library = *library;
-    figure.geometry = *geometry;
-    figure.scene = *scene;
-
-    bool failed = false;
-    for (const planned_texture& texture : textures.textures) {
-        if (!texture.source) {
-            say("vellumark: warning: texture \"" + texture.name + "\" not found (looked in " +
-                [&texture] {
-                    std::string list;
-                    for (const std::string& path : texture.looked_in) {
-                        list += (list.empty() ? "" : ", ") + path;
-                    }
-                    return list;
-                }() +
-                ")");
-            continue;
-        }
-        const std::optional<std::string> bytes = texture_bytes(texture);
-        if (!bytes) {
-            say("vellumark: " + *texture.source + ": " + std::strerror(errno));
-            failed = true;
-            continue;
-        }
-        // Beside the staged files too, for the thumbnail.
-        std::ofstream(staging.path() + "/" + texture.name, std::ios::binary) << *bytes;
-        figure.textures.push_back({texture.name, *bytes});
+    const std::optional<library_figure> figure =
+        gather_library_figure(staging.path(), name, line.category, textures);
+    if (!figure) {
+        return exit_export_failed;
     }
+    for (const std::string& message : figure->messages) {
+        say(message);
+    }
+    bool failed = figure->failed;
 
 #ifdef VELLUMARK_HAS_PREVIEW
-    // A texture that was not found has been warned of: the drawings' own
-    // warnings of it (naming the private folder) would only repeat that.
-    std::vector<std::string> missing;
-    for (const planned_texture& texture : textures.textures) {
-        if (!texture.source) {
-            missing.push_back(staging.path() + "/" + texture.name + " ");
-        }
-    }
-    auto repeats = [&missing](const std::string& warning) {
-        for (const std::string& path : missing) {
-            if (warning.find(path) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    };
-    // The library's thumbnail: the figure alone, without its skeleton.
-    preview::render_options thumbnail;
-    thumbnail.width = thumbnail.height = thumbnail_size;
-    thumbnail.skeleton = false;
-    const preview::preview_result drawn = preview::make_preview(staged_files[2], staged + ".png", thumbnail);
-    for (const std::string& warning : drawn.warnings) {
-        if (!repeats(warning)) {
-            say("vellumark: warning: thumbnail: " + warning);
-        }
-    }
-    if (drawn.ok) {
-        figure.thumbnail = bytes_of(staged + ".png").value_or(std::string());
-    } else {
-        say("vellumark: warning: no thumbnail: " + drawn.error);
-    }
     if (line.preview) {
         const preview::preview_result picture =
             preview::make_preview(staged_files[2], preview_file(base_path), preview::render_options{});
         for (const std::string& warning : picture.warnings) {
-            if (!repeats(warning)) {
+            if (!repeats_missing_texture(warning, staging.path(), textures)) {
                 say("vellumark: warning: " + warning);
             }
         }
@@ -179,7 +112,7 @@ int export_to_library(const command_line& line, const std::string& label, standi
     }
 #endif
 
-    const std::vector<runtime_file> files = runtime_files(figure);
+    const std::vector<runtime_file>& files = figure->files;
     std::vector<std::string> written;
     if (line.runtime) {
         const install_outcome installed = install_in_runtime(runtime_folder(*line.runtime), files, line.force);

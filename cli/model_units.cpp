@@ -1,5 +1,7 @@
 #include "cli/model_units.h"
 
+#include <cmath>
+#include <exception>
 #include <utility>
 
 namespace vellumark::cli {
@@ -25,6 +27,19 @@ const std::vector<std::string>& model_unit_names()
         return list;
     }();
     return names;
+}
+
+std::optional<double> parse_scale(const std::string& text)
+{
+    try {
+        std::size_t used = 0;
+        const double value = std::stod(text, &used);
+        if (used == text.size() && std::isfinite(value) && value > 0) {
+            return value;
+        }
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
 }
 
 standin::coordinate_transform model_transform(const std::optional<std::string>& units,

@@ -18,6 +18,10 @@ namespace vellumark::cli {
 // The units that --units takes, in the order --help lists them.
 const std::vector<std::string>& model_unit_names();
 
+// A --scale factor from its text: a positive, finite number (so that every
+// coordinate stays one), all of the text; nullopt for anything else.
+std::optional<double> parse_scale(const std::string& text);
+
 // The change for a model in `units` (nullopt: Poser's own units) scaled by
 // `scale` (nullopt: 1), z-up or not.
 standin::coordinate_transform model_transform(const std::optional<std::string>& units,

@@ -112,7 +112,7 @@ install_outcome write_runtime_zip(const std::string& zip_path, const std::vector
     std::vector<zip_entry> entries;
     entries.reserve(files.size());
     for (const runtime_file& file : files) {
-        entries.push_back({"Runtime/" + file.path, file.bytes});
+        entries.push_back({zip_entry_path(file), file.bytes});
     }
     std::string error;
     const std::optional<std::string> archive = zip_bytes(entries, error);

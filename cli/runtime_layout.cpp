@@ -97,4 +97,6 @@ std::vector<runtime_file> runtime_files(const exported_figure& figure)
     return files;
 }
 
+std::string zip_entry_path(const runtime_file& file) { return "Runtime/" + file.path; }
+
 }  // namespace vellumark::cli

@@ -61,6 +61,10 @@ std::string figure_file_text(const std::string& scene, const std::string& name, 
 // The files of a figure in the library, in the order they are listed.
 std::vector<runtime_file> runtime_files(const exported_figure& figure);
 
+// A library file's entry in a zip of the library, which has Runtime/ at its
+// top.
+std::string zip_entry_path(const runtime_file& file);
+
 }  // namespace vellumark::cli
 
 #endif

@@ -13,6 +13,7 @@
   // the whole model.
   let objectName = null;
   let downloadUrl = null;
+  let runtimeUrl = null;
   let busy = false;
   let again = false;
 
@@ -68,6 +69,9 @@
       lines.push("object=" + objectName);
     }
     for (const control of document.querySelectorAll("[data-option]")) {
+      if (control.disabled) {
+        continue;
+      }
       const value = control.type === "checkbox" ? (control.checked ? "1" : "0") : control.value;
       lines.push(control.dataset.option + "=" + value);
     }
@@ -114,7 +118,9 @@
 
   function onWorkerMessage(message) {
     if (message.type === "progress") {
-      const steps = { reading: "Reading", writing: "Writing the files", preview: "Drawing the preview" };
+      const steps = {
+        reading: "Reading", writing: "Writing the files", library: "Gathering the library's files", preview: "Drawing the preview",
+      };
       let text = (steps[message.step] || message.step) + "…";
       if (message.step === "reading" && message.total > 0) {
         $("progress").max = message.total;
@@ -135,7 +141,7 @@
       return;
     }
     $("result").dataset.timings = JSON.stringify(message.timings);
-    showResult(message.result, message.files, message.preview).then(() => {
+    showResult(message.result, message.files, message.library || [], message.preview).then(() => {
       setState(message.result.status);
     }, (error) => {
       showError("The result could not be shown: " + error.message);
@@ -166,11 +172,16 @@
     $("preview-notes-box").hidden = true;
     $("preview-notes").replaceChildren();
     $("download-line").hidden = true;
+    $("runtime-line").hidden = true;
     $("tree-box").hidden = true;
     $("preview-box").hidden = true;
     if (downloadUrl) {
       URL.revokeObjectURL(downloadUrl);
       downloadUrl = null;
+    }
+    if (runtimeUrl) {
+      URL.revokeObjectURL(runtimeUrl);
+      runtimeUrl = null;
     }
   }
 
@@ -178,7 +189,7 @@
     return path.slice(path.lastIndexOf("/") + 1);
   }
 
-  async function showResult(result, files, preview) {
+  async function showResult(result, files, library, preview) {
     clearResult();
     const warnings = result.warnings || [];
     listLines($("warnings"), warnings);
@@ -205,6 +216,9 @@
     }
     if (result.status === "converted") {
       await offerDownload(files, result.missing || []);
+      if (library.length > 0) {
+        await offerRuntime(library, files[2].name.replace(/\.pz3$/, ""));
+      }
       setStatus(result.summary);
     }
   }
@@ -254,7 +268,8 @@
     convert();
   }
 
-  async function offerDownload(files, missing) {
+  // The files packed as a zip, entries by their names in the order given.
+  async function pack(files) {
     const zipped = {};
     for (const file of files) {
       // A fixed time, so that the same files give the same zip.
@@ -265,8 +280,24 @@
     // times longer to pack at the usual level than to convert, for a zip
     // about a tenth larger.
     setStatus("Packing the zip…");
-    const zip = await new Promise((resolve, reject) =>
+    return new Promise((resolve, reject) =>
       fflate.zip(zipped, { level: 1, consume: true }, (error, data) => (error ? reject(error) : resolve(data))));
+  }
+
+  // The figure as Poser's library keeps it: the entries that the converter's
+  // --zip writes, Runtime/ at the top.
+  async function offerRuntime(library, name) {
+    const zip = await pack(library);
+    runtimeUrl = URL.createObjectURL(new Blob([zip], { type: "application/zip" }));
+    const link = $("download-runtime");
+    link.href = runtimeUrl;
+    link.download = name + "-Runtime.zip";
+    link.textContent = "Download " + name + "-Runtime.zip";
+    $("runtime-line").hidden = false;
+  }
+
+  async function offerDownload(files, missing) {
+    const zip = await pack(files);
     const name = files[2].name.replace(/\.pz3$/, "");
     downloadUrl = URL.createObjectURL(new Blob([zip], { type: "application/zip" }));
     const link = $("download");
@@ -341,6 +372,11 @@
     convert();
   });
   $("whole-model").addEventListener("click", () => chooseObject(null));
+  // A unit and a factor are not given together: with a unit, the factor
+  // is off.
+  $("units").addEventListener("change", () => {
+    $("scale").disabled = $("units").value !== "";
+  });
   for (const control of document.querySelectorAll("[data-option]")) {
     control.addEventListener("change", convert);
   }

@@ -25,7 +25,8 @@ extern "C" {
 // {"status": "refused", "error": ...} for options that the page should not
 // have sent. The text stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* vellumark_page_convert(const char* model_path, const char* output_folder,
-                                                        const char* preview_file, const char* options_text)
+                                                        const char* library_folder, const char* preview_file,
+                                                        const char* options_text)
 {
     static std::string result;
     vellumark::web::page_options options;
@@ -34,7 +35,7 @@ EMSCRIPTEN_KEEPALIVE const char* vellumark_page_convert(const char* model_path, 
         return result.c_str();
     }
     try {
-        result = vellumark::web::convert_for_page(model_path, output_folder, preview_file, options,
+        result = vellumark::web::convert_for_page(model_path, output_folder, library_folder, preview_file, options,
                                                   [](const char* step, std::size_t done, std::size_t total) {
                                                       report_progress(step, static_cast<double>(done),
                                                                       static_cast<double>(total));

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -10,8 +12,11 @@
 #include "acfile/ac_reader.h"
 #include "cli/command_line.h"
 #include "cli/export_summary.h"
+#include "cli/library_figure.h"
 #include "cli/model_listing.h"
+#include "cli/model_units.h"
 #include "cli/object_search.h"
+#include "cli/runtime_layout.h"
 #include "cli/output_targets.h"
 #include "cli/texture_plan.h"
 #include "cli/textures.h"
@@ -84,6 +89,7 @@ struct page_result {
     std::string summary;
     std::vector<std::string> files;
     std::vector<std::string> missing;
+    std::string library = "[]";
     std::optional<std::string> preview;
     std::vector<std::string> preview_warnings;
 
@@ -93,7 +99,7 @@ struct page_result {
                ",\"warnings\":" + json_strings(warnings) + ",\"listing\":" + json_string(listing) +
                ",\"objects\":" + objects + ",\"summary\":" + json_string(summary) +
                ",\"files\":" + json_strings(files) + ",\"missing\":" + json_strings(missing) +
-               ",\"preview\":" + (preview ? json_string(*preview) : std::string("null")) +
+               ",\"library\":" + library + ",\"preview\":" + (preview ? json_string(*preview) : std::string("null")) +
                ",\"preview_warnings\":" + json_strings(preview_warnings) + "}";
     }
 };
@@ -123,6 +129,54 @@ bool parse_size(const std::string& value, int& width, int& height)
     return dimension(value.substr(0, cross), width) && dimension(value.substr(cross + 1), height);
 }
 
+// The figure's library files, as `vellumark --zip` gathers them, from the
+// three exported `files` staged again in library_folder/staged: each
+// written to library_folder/ENTRY and listed in the result. The warnings
+// that the page has already given (a texture not found) are not repeated.
+// Returns why there are none.
+std::optional<std::string> library_for_page(const std::vector<std::string>& files, const std::string& library_folder,
+                                            const std::string& category, const cli::texture_plan& textures,
+                                            page_result& result)
+{
+    const std::string staging = library_folder + "/staged";
+    std::error_code error;
+    std::filesystem::create_directories(staging, error);
+    for (const std::string& file : files) {
+        const path_parts parts = split_path(file);
+        std::filesystem::copy_file(file, staging + "/" + parts.file_name + parts.extension,
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        if (error) {
+            return "vellumark: " + file + ": " + error.message();
+        }
+    }
+    const std::optional<cli::library_figure> figure =
+        cli::gather_library_figure(staging, split_path(files.front()).file_name, category, textures);
+    if (!figure) {
+        return std::string("vellumark: the library's files could not be gathered");
+    }
+    for (const std::string& message : figure->messages) {
+        if (std::find(result.warnings.begin(), result.warnings.end(), message) == result.warnings.end()) {
+            result.warnings.push_back(message);
+        }
+    }
+    std::string listed = "[";
+    for (const cli::runtime_file& file : figure->files) {
+        const std::string entry = cli::zip_entry_path(file);
+        const std::string path = library_folder + "/" + entry;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+        std::ofstream stream(path, std::ios::binary);
+        stream << file.bytes;
+        stream.close();
+        if (!stream) {
+            return "vellumark: " + path + ": cannot be written";
+        }
+        listed += (listed.size() > 1 ? "," : "") + std::string("{\"entry\":") + json_string(entry) +
+                  ",\"path\":" + json_string(path) + "}";
+    }
+    result.library = listed + "]";
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> parse_page_options(const std::string& text, page_options& options)
@@ -139,6 +193,21 @@ std::optional<std::string> parse_page_options(const std::string& text, page_opti
         if (!valid) {
         } else if (name == "object") {
             options.object = value;
+        } else if (name == "units") {
+            const auto& names = cli::model_unit_names();
+            valid = value.empty() || std::find(names.begin(), names.end(), value) != names.end();
+            options.units = value.empty() ? std::nullopt : std::optional<std::string>(value);
+        } else if (name == "scale") {
+            options.scale = value.empty() ? std::nullopt : cli::parse_scale(value);
+            valid = value.empty() || options.scale.has_value();
+        } else if (name == "up") {
+            valid = value == "y" || value == "z";
+            options.z_up = value == "z";
+        } else if (name == "library") {
+            valid = parse_flag(value, options.library);
+        } else if (name == "category") {
+            valid = value.empty() || !cli::category_problem(value);
+            options.category = value;
         } else if (name == "preview") {
             valid = parse_flag(value, options.preview);
         } else if (name == "view") {
@@ -156,11 +225,15 @@ std::optional<std::string> parse_page_options(const std::string& text, page_opti
             return "option \"" + name + "\": \"" + value + "\" is not a value of it";
         }
     }
+    if (options.units && options.scale) {
+        return "options \"units\" and \"scale\" may not be given together";
+    }
     return std::nullopt;
 }
 
 std::string convert_for_page(const std::string& model_path, const std::string& output_folder,
-                             const std::string& preview_file, const page_options& options,
+                             const std::string& library_folder, const std::string& preview_file,
+                             const page_options& options,
                              const page_progress& progress)
 {
     page_result result;
@@ -173,6 +246,13 @@ std::string convert_for_page(const std::string& model_path, const std::string& o
     if (!model.ok) {
         result.status = "refused";
         result.error = (model.unreadable ? "vellumark: " : "") + model.error;
+        return result.json();
+    }
+    // The model in Poser's size and up axis, once, before anything looks at
+    // it, as the converter changes it.
+    if (!host.transform_model(cli::model_transform(options.units, options.scale, options.z_up))) {
+        result.status = "refused";
+        result.error = "vellumark: " + model_path + ": scaled, the model lies beyond single precision";
         return result.json();
     }
     // The whole model's tree, whichever object is exported: the page lets
@@ -275,6 +355,18 @@ std::string convert_for_page(const std::string& model_path, const std::string& o
                                       ": no object becomes a mesh; the scene has no geometry");
         } else if (const auto empty = cli::empty_mesh_warning(model_path, *counts)) {
             result.warnings.push_back("vellumark: warning: " + *empty);
+        }
+    }
+
+    if (options.library) {
+        progress("library", 0, 0);
+        const std::optional<std::string> failure = library_for_page(
+            files, library_folder, options.category.empty() ? cli::default_category : options.category, textures,
+            result);
+        if (failure) {
+            result.status = "failed";
+            result.error = *failure;
+            return result.json();
         }
     }
 

@@ -10,8 +10,9 @@
 // Messages in: {files: [{path, bytes}], model: path of the .ac among the
 // files, options: "name=value" lines}. Out: {type: "progress", step, done,
 // total}, then {type: "result", result (the conversion's JSON, parsed),
-// files: [{name, bytes}], preview: PNG bytes or null, timings}, or {type: "crash",
-// message} when the module itself failed.
+// files: [{name, bytes}], library: [{name, bytes}] (the Runtime zip's
+// entries, with the library option), preview: PNG bytes or null, timings},
+// or {type: "crash", message} when the module itself failed.
 function vellumarkWorker() {
   "use strict";
   let module = null;
@@ -51,7 +52,7 @@ function vellumarkWorker() {
     }
     const fs = module.FS;
     fs.chdir("/");
-    for (const folder of ["/in", "/out", "/preview"]) {
+    for (const folder of ["/in", "/out", "/library", "/preview"]) {
       removeTree(fs, folder);
     }
     // The dropped files keep their folders, so that a model's textures are
@@ -68,8 +69,8 @@ function vellumarkWorker() {
     fs.chdir(folderOf(model));
     const stored = performance.now();
     const text = module.ccall("vellumark_page_convert", "string",
-      ["string", "string", "string", "string"],
-      [model.slice(folderOf(model).length + 1), "/out", "/preview/figure.png", request.options]);
+      ["string", "string", "string", "string", "string"],
+      [model.slice(folderOf(model).length + 1), "/out", "/library", "/preview/figure.png", request.options]);
     const converted = performance.now();
     const result = JSON.parse(text);
     const files = [];
@@ -77,18 +78,22 @@ function vellumarkWorker() {
       const bytes = fs.readFile(path);
       files.push({ name: path.slice(path.lastIndexOf("/") + 1), bytes: bytes.buffer });
     }
+    const library = [];
+    for (const file of result.library || []) {
+      library.push({ name: file.entry, bytes: fs.readFile(file.path).buffer });
+    }
     const preview = result.preview ? fs.readFile(result.preview).buffer : null;
     // The model's bytes are not needed again: the next request brings them.
     fs.chdir("/");
     removeTree(fs, "/in");
-    const transfer = files.map((file) => file.bytes);
+    const transfer = files.concat(library).map((file) => file.bytes);
     if (preview) {
       transfer.push(preview);
     }
     // Where the time went, in milliseconds: starting the module and storing
     // the files, the conversion itself, handing the files back.
     const timings = { store: stored - started, convert: converted - stored, hand_back: performance.now() - converted };
-    self.postMessage({ type: "result", result, files, preview, timings }, transfer);
+    self.postMessage({ type: "result", result, files, library, preview, timings }, transfer);
   }
 
   self.onmessage = async (event) => {

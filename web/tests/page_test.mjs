@@ -131,6 +131,20 @@ function assertSameFiles(zipEntries, nativeFolder) {
   }
 }
 
+// Types into a field and leaves it, so that its change is over before the
+// model is chosen.
+async function fillField(page, selector, text) {
+  await page.fill(selector, text);
+  await page.$eval(selector, (field) => field.blur());
+}
+
+async function downloadRuntimeZip(page) {
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download-runtime")]);
+  const saved = path.join(scratch, `${Date.now()}-${download.suggestedFilename()}`);
+  await download.saveAs(saved);
+  return { name: download.suggestedFilename(), entries: unzipSync(new Uint8Array(fs.readFileSync(saved))) };
+}
+
 async function treeText(page) {
   return page.evaluate(() => Array.from(document.querySelectorAll("#tree li"), (item) => item.textContent + "\n").join("") +
     document.getElementById("tree-summary").textContent + "\n");
@@ -229,6 +243,109 @@ test("an object clicked in the tree is exported as --object exports it", async (
     document.getElementById("result").dataset.state === "converted");
   const native = convertNatively(model, ["--object", "chest"]);
   assertSameFiles((await downloadZip(page)).entries, native.out);
+  await context.close();
+});
+
+test("size and up axis: the zip equals the converter's with the same options", async (t) => {
+  const model = path.join(sample, "figure.ac");
+  const cases = [
+    { controls: { units: "m", up: "z" }, args: ["--units", "m", "--up", "z"] },
+    { controls: { units: "in" }, args: ["--units", "in"] },
+    { controls: { scale: "2.5", up: "z" }, args: ["--scale", "2.5", "--up", "z"] },
+  ];
+  for (const { controls, args } of cases) {
+    await t.test(args.join(" "), async () => {
+      const { context, page } = await openPage();
+      // Chosen before the model, so that the one conversion uses them.
+      if (controls.units) {
+        await page.selectOption("#units", controls.units);
+      }
+      if (controls.scale) {
+        await fillField(page, "#scale", controls.scale);
+      }
+      if (controls.up) {
+        await page.selectOption("#up", controls.up);
+      }
+      assert.equal(await choose(page, [model, path.join(sample, "textures", "face.png")]), "converted");
+      const native = convertNatively(model, args);
+      assert.equal(native.run.status, 0, native.run.stderr);
+      const entries = (await downloadZip(page)).entries;
+      assertSameFiles(entries, native.out);
+      // Not the bytes of the model as it is.
+      const plain = convertNatively(model);
+      assert.ok(!Buffer.from(entries["figure.obj"]).equals(fs.readFileSync(path.join(plain.out, "figure.obj"))));
+      await context.close();
+    });
+  }
+});
+
+test("with a unit, the factor is off and not sent", async () => {
+  const { context, page } = await openPage();
+  await fillField(page, "#scale", "3");
+  await page.selectOption("#units", "cm");
+  assert.equal(await page.isDisabled("#scale"), true);
+  const model = path.join(sample, "figure.ac");
+  assert.equal(await choose(page, [model, path.join(sample, "textures", "face.png")]), "converted");
+  assertSameFiles((await downloadZip(page)).entries, convertNatively(model, ["--units", "cm"]).out);
+  await page.selectOption("#units", "");
+  assert.equal(await page.isDisabled("#scale"), false);
+  await context.close();
+});
+
+test("a factor that is not a positive number is refused, with nothing to download", async (t) => {
+  const { context, page } = await openPage();
+  for (const factor of ["0", "-2", "two", "1e400"]) {
+    await t.test(factor, async () => {
+      await fillField(page, "#scale", factor);
+      assert.equal(await choose(page, [path.join(sample, "figure.ac")]), "refused");
+      assert.match(await page.textContent("#error"), /"scale"/);
+      assert.equal(await page.isVisible("#download"), false);
+    });
+  }
+  await context.close();
+});
+
+test("the Runtime zip: the entries and bytes of the converter's --zip", async (t) => {
+  const model = path.join(sample, "figure.ac");
+  const cases = [
+    { category: "", args: [] },
+    { category: "Planes", units: "m", up: "z", args: ["--category", "Planes", "--units", "m", "--up", "z"] },
+  ];
+  for (const { category, units, up, args } of cases) {
+    await t.test(args.join(" ") || "defaults", async () => {
+      const { context, page, errors } = await openPage();
+      await page.check("#library");
+      await fillField(page, "#category", category);
+      if (units) {
+        await page.selectOption("#units", units);
+      }
+      if (up) {
+        await page.selectOption("#up", up);
+      }
+      assert.equal(await choose(page, [model, path.join(sample, "textures", "face.png")]), "converted");
+      const out = fs.mkdtempSync(path.join(scratch, "native-zip-"));
+      const run = spawnSync(converter, ["-q", "--zip", path.join(out, "figure.zip"), ...args, "figure.ac"],
+        { cwd: sample, encoding: "utf8" });
+      assert.equal(run.status, 0, run.stderr);
+      const expected = unzipSync(new Uint8Array(fs.readFileSync(path.join(out, "figure.zip"))));
+      const zip = await downloadRuntimeZip(page);
+      assert.equal(zip.name, "figure-Runtime.zip");
+      assert.deepEqual(Object.keys(zip.entries).sort(), Object.keys(expected).sort());
+      for (const [name, bytes] of Object.entries(expected)) {
+        assert.ok(Buffer.from(zip.entries[name]).equals(Buffer.from(bytes)), `${name}: the page's bytes differ from the converter's`);
+      }
+      // The scene's own zip is still there beside it.
+      assert.deepEqual(Object.keys((await downloadZip(page)).entries).sort(), ["face.png", "figure.mtl", "figure.obj", "figure.pz3"]);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
+});
+
+test("without the library option there is no Runtime zip", async () => {
+  const { context, page } = await openPage();
+  assert.equal(await choose(page, [path.join(sample, "figure.ac")]), "converted");
+  assert.equal(await page.isVisible("#download-runtime"), false);
   await context.close();
 });
 

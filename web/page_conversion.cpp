@@ -14,6 +14,7 @@
 #include "cli/export_summary.h"
 #include "cli/library_figure.h"
 #include "cli/model_listing.h"
+#include "standin/hidden_objects.h"
 #include "cli/model_units.h"
 #include "cli/object_search.h"
 #include "cli/runtime_layout.h"
@@ -203,6 +204,8 @@ std::optional<std::string> parse_page_options(const std::string& text, page_opti
         } else if (name == "up") {
             valid = value == "y" || value == "z";
             options.z_up = value == "z";
+        } else if (name == "skip-hidden") {
+            valid = parse_flag(value, options.skip_hidden);
         } else if (name == "library") {
             valid = parse_flag(value, options.library);
         } else if (name == "category") {
@@ -247,6 +250,11 @@ std::string convert_for_page(const std::string& model_path, const std::string& o
         result.status = "refused";
         result.error = (model.unreadable ? "vellumark: " : "") + model.error;
         return result.json();
+    }
+    // Hidden objects left out before anything looks at the tree, as the
+    // converter leaves them out.
+    if (options.skip_hidden && model.world != nullptr) {
+        standin::prune_hidden_objects(*model.world);
     }
     // The model in Poser's size and up axis, once, before anything looks at
     // it, as the converter changes it.

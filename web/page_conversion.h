@@ -22,6 +22,8 @@ struct page_options {
     std::optional<std::string> units;
     std::optional<double> scale;
     bool z_up = false;
+    // --skip-hidden: hidden objects, and what lies below them, left out.
+    bool skip_hidden = false;
     // --zip: the figure also as Poser's library keeps it, in `category`
     // (empty: the converter's default).
     bool library = false;
@@ -35,7 +37,7 @@ struct page_options {
 };
 
 // Reads the form's options from lines "name=value" (object, units, scale,
-// up, library, category, preview, view, skeleton, size as WxH; an empty units or scale is the
+// up, skip-hidden, library, category, preview, view, skeleton, size as WxH; an empty units or scale is the
 // option not given). Returns a message for the first line that is not an
 // option, or not a value of its option, or for units and scale together.
 std::optional<std::string> parse_page_options(const std::string& text, page_options& options);

@@ -349,6 +349,28 @@ test("without the library option there is no Runtime zip", async () => {
   await context.close();
 });
 
+test("hidden objects: marked in the tree, and left out of the zip when asked, as the converter does", async () => {
+  const folder = path.join(scratch, "hidden");
+  fs.mkdirSync(folder, { recursive: true });
+  // The sample with its arm hidden (and so everything below it).
+  const model = fs.readFileSync(path.join(sample, "figure.ac"), "latin1").replace('name "arm"\n', 'name "arm"\nhidden\n');
+  const file = path.join(folder, "hidden.ac");
+  fs.writeFileSync(file, model, "latin1");
+  for (const skip of [false, true]) {
+    const { context, page } = await openPage();
+    if (skip) {
+      await page.check("#skip-hidden");
+    }
+    assert.equal(await choose(page, [file]), "converted");
+    const native = convertNatively(file, skip ? ["--skip-hidden"] : []);
+    assert.equal(native.run.status, 0, native.run.stderr);
+    assertSameFiles((await downloadZip(page)).entries, native.out);
+    const tree = await page.textContent("#tree");
+    assert.equal(tree.includes('"arm" hidden'), !skip, tree);
+    await context.close();
+  }
+});
+
 test("a texture of the name of an exported file is refused, as the converter refuses it", async () => {
   const { context, page } = await openPage();
   const folder = path.join(scratch, "clash");

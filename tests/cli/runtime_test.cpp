@@ -3,6 +3,8 @@
 // Runtime as it was.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <signal.h>
 
 #include <stdlib.h>
@@ -214,18 +216,29 @@ TEST(converter_runtime_interruption, leaves_the_runtime_as_it_was)
     const int process = start_converter(scratch.path(), {"big.ac", "--runtime", "Runtime"});
     ::unsetenv("TMPDIR");
     ASSERT_GT(process, 0);
-    // The moment: the geometry's temporary file beside its target.
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    // The moment: the geometry's temporary file beside its target. The
+    // staging before it (the export, the thumbnail) takes long in a
+    // sanitizer build on a loaded machine: the wait is for the moment or
+    // the converter's end, whichever comes first.
+    const auto deadline = std::chrono::steady_clock::now() + 600s;
     bool reached = false;
-    while (!reached && std::chrono::steady_clock::now() < deadline) {
+    bool ended = false;
+    while (!reached && !ended && std::chrono::steady_clock::now() < deadline) {
         for (const auto& entry : fs::directory_iterator(runtime / "Geometries/Vellumark")) {
             reached = reached || entry.path().filename().string().rfind(".vellumark-", 0) == 0;
         }
+        // Looked at without reaping it: wait_for_converter gives its status.
+        siginfo_t info{};
+        ended = ::waitid(P_PID, static_cast<id_t>(process), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == process;
         std::this_thread::sleep_for(100us);
     }
     ::kill(process, SIGINT);
     const int status = wait_for_converter(process);
-    ASSERT_TRUE(reached) << "the moment never came";
+    if (!reached && status == 0) {
+        GTEST_SKIP() << "the conversion ended before its temporary file in the Runtime was seen";
+    }
+    ASSERT_TRUE(reached) << "the moment never came (exit status " << status << ")";
     if (status == 0) {
         GTEST_SKIP() << "the conversion ended before the signal came";
     }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "cli/file_bytes.h"
 #include "common/path_split.h"
 
 namespace vellumark::cli {
@@ -52,12 +53,6 @@ extern "C" void on_interruption(int signal_number)
         }
     }
     ::_exit(128 + signal_number);
-}
-
-bool is_regular_file(const std::string& path)
-{
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 }  // namespace

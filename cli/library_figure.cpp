@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "cli/file_bytes.h"
 #include "cli/textures.h"
 #ifdef VELLUMARK_HAS_PREVIEW
 #include "preview/preview.h"
@@ -12,16 +13,6 @@
 
 namespace vellumark::cli {
 namespace {
-
-std::optional<std::string> bytes_of(const std::string& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
-        return std::nullopt;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    return stream.bad() ? std::nullopt : std::optional<std::string>(std::move(bytes));
-}
 
 std::string looked_in(const planned_texture& texture)
 {
@@ -51,9 +42,9 @@ std::optional<library_figure> gather_library_figure(const std::string& folder, c
     exported_figure figure;
     figure.name = name;
     figure.category = category;
-    const std::optional<std::string> library = bytes_of(staged + ".mtl");
-    const std::optional<std::string> geometry = bytes_of(staged + ".obj");
-    const std::optional<std::string> scene = bytes_of(staged + ".pz3");
+    const std::optional<std::string> library = file_bytes(staged + ".mtl");
+    const std::optional<std::string> geometry = file_bytes(staged + ".obj");
+    const std::optional<std::string> scene = file_bytes(staged + ".pz3");
     if (!library || !geometry || !scene) {
         return std::nullopt;
     }
@@ -93,7 +84,7 @@ std::optional<library_figure> gather_library_figure(const std::string& folder, c
         }
     }
     if (drawn.ok) {
-        figure.thumbnail = bytes_of(staged + ".png").value_or(std::string());
+        figure.thumbnail = file_bytes(staged + ".png").value_or(std::string());
     } else {
         gathered.messages.push_back("vellumark: warning: no thumbnail: " + drawn.error);
     }

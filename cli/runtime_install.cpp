@@ -12,27 +12,12 @@
 #include <optional>
 #include <system_error>
 
+#include "cli/file_bytes.h"
 #include "cli/zip_archive.h"
 #include "common/replacing_file.h"
 
 namespace vellumark::cli {
 namespace {
-
-std::optional<std::string> bytes_of(const std::string& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
-        return std::nullopt;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    return stream.bad() ? std::nullopt : std::optional<std::string>(std::move(bytes));
-}
-
-bool is_regular_file(const std::string& path)
-{
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
 
 // Holds back SIGINT, SIGTERM and SIGHUP for its lifetime; one held back is
 // delivered when it ends.
@@ -64,7 +49,7 @@ install_outcome install_in_runtime(const std::string& runtime_dir, const std::ve
     for (const runtime_file& file : files) {
         const std::string target = runtime_dir + "/" + file.path;
         if (!file.own_kind && is_regular_file(target)) {
-            const std::optional<std::string> there = bytes_of(target);
+            const std::optional<std::string> there = file_bytes(target);
             if (there && *there == file.bytes) {
                 outcome.written.push_back(target);
                 continue;

@@ -10,6 +10,7 @@
 #include <map>
 #include <system_error>
 
+#include "cli/file_bytes.h"
 #include "common/path_split.h"
 #include "imagefile/png_encoder.h"
 #include "imagefile/sgi_image.h"
@@ -19,25 +20,6 @@
 
 namespace vellumark::cli {
 namespace {
-
-bool is_regular_file(const std::string& path)
-{
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-std::optional<std::string> bytes_of(const std::string& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
-        return std::nullopt;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    if (stream.bad()) {
-        return std::nullopt;
-    }
-    return bytes;
-}
 
 // Where a texture may be: its path as the model gives it (from the model's
 // folder unless absolute; also with backslashes read as slashes), then its
@@ -84,8 +66,8 @@ bool same_texture(const planned_texture& a, const planned_texture& b)
     if (std::filesystem::equivalent(*a.source, *b.source, error)) {
         return true;
     }
-    const std::optional<std::string> first = bytes_of(*a.source);
-    return first && first == bytes_of(*b.source);
+    const std::optional<std::string> first = file_bytes(*a.source);
+    return first && first == file_bytes(*b.source);
 }
 
 // "skin.png" -> "skin_1.png", "skin_2.png", ...
@@ -143,7 +125,7 @@ texture_plan plan_textures(standin::host& host, host_object* object, const std::
             }
         }
         if (bringing && texture.source && has_sgi_extension(texture.name)) {
-            const std::optional<std::string> bytes = bytes_of(*texture.source);
+            const std::optional<std::string> bytes = file_bytes(*texture.source);
             const sgi_result image = bytes ? decode_sgi(*bytes) : sgi_result{std::nullopt, "cannot be read"};
             std::string png = image.image ? encode_png(*image.image) : std::string();
             if (!png.empty()) {

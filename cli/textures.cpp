@@ -8,30 +8,12 @@
 #include <iterator>
 #include <set>
 
+#include "cli/file_bytes.h"
 #include "common/path_split.h"
 #include "common/replacing_file.h"
 
 namespace vellumark::cli {
 namespace {
-
-bool is_regular_file(const std::string& path)
-{
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-std::optional<std::string> bytes_of(const std::string& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
-        return std::nullopt;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    if (stream.bad()) {
-        return std::nullopt;
-    }
-    return bytes;
-}
 
 std::string in_quotes(const std::string& text) { return "\"" + text + "\""; }
 
@@ -51,7 +33,7 @@ std::optional<std::string> texture_bytes(const planned_texture& texture)
     if (texture.converted) {
         return texture.converted;
     }
-    return texture.source ? bytes_of(*texture.source) : std::nullopt;
+    return texture.source ? file_bytes(*texture.source) : std::nullopt;
 }
 
 brought_textures bring_textures(const texture_plan& plan, const texture_options& options)
@@ -86,7 +68,7 @@ brought_textures bring_textures(const texture_plan& plan, const texture_options&
             continue;
         }
         if (is_regular_file(beside)) {
-            const std::optional<std::string> there = bytes_of(beside);
+            const std::optional<std::string> there = file_bytes(beside);
             if (there && *there == *bytes) {
                 continue;  // already there
             }

@@ -248,20 +248,6 @@ void make_output_folders(const fs::path& dir)
     fs::create_directories(dir / "out" / "cmd");
 }
 
-// The files of a folder tree by relative path.
-std::set<std::string> files_below(const fs::path& dir)
-{
-    std::set<std::string> files;
-    if (fs::exists(dir)) {
-        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-            if (entry.is_regular_file()) {
-                files.insert(fs::relative(entry.path(), dir).generic_string());
-            }
-        }
-    }
-    return files;
-}
-
 // Every file of `expected_dir` is in `actual_dir` with the same bytes, and
 // there is no other; every file is all CRLF.
 void expect_same_files(const fs::path& expected_dir, const fs::path& actual_dir, const std::string& what)

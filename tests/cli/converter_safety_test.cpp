@@ -33,25 +33,6 @@ std::map<std::string, std::string> contents_below(const fs::path& folder)
     return files;
 }
 
-std::set<std::string> names_below(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& [name, bytes] : contents_below(folder)) {
-        names.insert(name);
-    }
-    return names;
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 const std::string model_start = "AC3Db\n"
                                 "MATERIAL \"paint\" rgb 1 0 0 amb 0 0 0 emis 0 0 0 spec 0 0 0 shi 0 trans 0\n";
 
@@ -215,7 +196,7 @@ TEST_F(converter_safety, options_that_would_do_nothing_are_refused)
         EXPECT_EQ(run.status, 2) << c.message;
         EXPECT_EQ(run.err, std::string("vellumark: ") + c.message +
                                "\nvellumark: run with --help for more information\n");
-        EXPECT_EQ(names_below(folder()), std::set<std::string>{"figure.ac"}) << c.message;
+        EXPECT_EQ(files_below(folder()), std::set<std::string>{"figure.ac"}) << c.message;
     }
 }
 
@@ -227,7 +208,7 @@ TEST_F(converter_safety, an_existing_folder_as_output_takes_several_inputs)
     fs::create_directories(folder() / "out");
     const converter_run run = run_converter(folder(), {"-q", "-o", "out", "a.ac", "b.ac"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(names_below(folder() / "out"),
+    EXPECT_EQ(files_below(folder() / "out"),
               (std::set<std::string>{"a.mtl", "a.obj", "a.pz3", "b.mtl", "b.obj", "b.pz3"}));
 }
 

@@ -17,27 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> files_below(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file()) {
-            names.insert(entry.path().lexically_relative(folder).generic_string());
-        }
-    }
-    return names;
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 const std::string face_warning = "vellumark: warning: texture \"face.png\" is not beside ";
 
 class converter_tool : public ::testing::Test {

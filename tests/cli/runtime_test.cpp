@@ -27,17 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::set<std::string> files_below(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file()) {
-            names.insert(entry.path().lexically_relative(folder).generic_string());
-        }
-    }
-    return names;
-}
-
 // The lines (CRLF) of a text in which `a` and `b` differ, as "a | b".
 std::vector<std::string> differing_lines(const std::string& a, const std::string& b)
 {

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vellumark::testing {
 
@@ -34,6 +36,13 @@ void write_file(const std::filesystem::path& path, std::string_view bytes);
 std::string crlf_lines(std::initializer_list<std::string_view> lines);
 // Replaces every "\n" of text by "\r\n".
 std::string to_crlf(std::string_view text);
+
+// The regular files below `folder`, by their paths relative to it (with
+// slashes); none when the folder is missing.
+std::set<std::string> files_below(const std::filesystem::path& folder);
+
+// The lines of a text, without their line feeds.
+std::vector<std::string> lines_of(const std::string& text);
 
 // The shared folder with the model corpus, when it is there.
 std::optional<std::filesystem::path> shared_dir();

@@ -22,27 +22,6 @@ bool narrow(const vec3& p, std::array<float, 3>& narrowed)
 
 }  // namespace
 
-void bounding_box::add(const std::array<float, 3>& p)
-{
-    if (empty) {
-        low = high = p;
-        empty = false;
-        return;
-    }
-    for (std::size_t i = 0; i < 3; ++i) {
-        low[i] = std::min(low[i], p[i]);
-        high[i] = std::max(high[i], p[i]);
-    }
-}
-
-void bounding_box::add(const bounding_box& other)
-{
-    if (!other.empty) {
-        add(other.low);
-        add(other.high);
-    }
-}
-
 parse_error placed_tree::mesh_error(const mesh_failure& failed)
 {
     return parse_error{failed.line, "surface " + std::to_string(failed.surface + 1) +
@@ -166,20 +145,7 @@ void placed_tree::close_finished_objects()
         open_object& done = open_.back();
         host_object& object = *done.object;
         object.placed_origin = host_point3{done.origin[0], done.origin[1], done.origin[2]};
-        if (object.type == standin::type_world) {
-            object.centre = host_point3{0, 0, 0};
-        } else if (done.box.empty) {
-            object.centre = host_point3{done.origin[0], done.origin[1], done.origin[2]};
-        } else {
-            // In double, the sum cannot overflow; halving and rounding once
-            // give the single-precision (min + max) / 2.
-            auto middle = [](float low, float high) {
-                return static_cast<float>((static_cast<double>(low) + high) / 2);
-            };
-            object.centre = host_point3{middle(done.box.low[0], done.box.high[0]),
-                                        middle(done.box.low[1], done.box.high[1]),
-                                        middle(done.box.low[2], done.box.high[2])};
-        }
+        object.centre = standin::placed_centre(object.type, done.box, *object.placed_origin);
         const bounding_box box = done.box;
         if (done.moves) {
             placements_.pop_back();

@@ -23,6 +23,7 @@
 #include "acfile/ac_mesh.h"
 #include "acfile/ac_transform.h"
 #include "acfile/mesh_worker.h"
+#include "standin/object_centre.h"
 #include "standin/standin_host.h"
 
 namespace vellumark::acfile {
@@ -40,14 +41,7 @@ struct object_read {
     double crease_degrees = default_crease_degrees;
 };
 
-struct bounding_box {
-    bool empty = true;
-    std::array<float, 3> low{};
-    std::array<float, 3> high{};
-
-    void add(const std::array<float, 3>& p);
-    void add(const bounding_box& other);
-};
+using standin::bounding_box;
 
 // An object whose kids line has been read, while its children are read.
 struct open_object {

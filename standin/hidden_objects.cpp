@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "standin/object_centre.h"
+
 namespace vellumark::standin {
 namespace {
 
@@ -21,34 +23,6 @@ std::size_t subtree_size(const host_object& top)
     return count;
 }
 
-// The box of positions that an object's centre is the middle of, grown in
-// the reader's order: the object's own vertices, then each child's box.
-struct box {
-    bool empty = true;
-    std::array<float, 3> low{};
-    std::array<float, 3> high{};
-
-    void add(const std::array<float, 3>& p)
-    {
-        if (empty) {
-            low = high = p;
-            empty = false;
-            return;
-        }
-        for (std::size_t i = 0; i < 3; ++i) {
-            low[i] = std::min(low[i], p[i]);
-            high[i] = std::max(high[i], p[i]);
-        }
-    }
-    void add(const box& other)
-    {
-        if (!other.empty) {
-            add(other.low);
-            add(other.high);
-        }
-    }
-};
-
 // Places the centre of every object that the reader placed and that lost
 // something below it, by the reader's rule, without recursion.
 void place_centres_again(host_object& root, const std::vector<const host_object*>& lost_below)
@@ -57,12 +31,12 @@ void place_centres_again(host_object& root, const std::vector<const host_object*
         explicit frame(host_object* visited) : object(visited) {}
         host_object* object;
         std::size_t next_child = 0;
-        box own;
+        bounding_box own;  // grown in the reader's order: own vertices, then each child's box
         bool changed = false;
     };
     std::vector<frame> stack;
     stack.emplace_back(&root);
-    box finished;
+    bounding_box finished;
     bool finished_changed = false;
     while (!stack.empty()) {
         frame& top = stack.back();
@@ -80,18 +54,7 @@ void place_centres_again(host_object& root, const std::vector<const host_object*
         }
         host_object& object = *top.object;
         if (top.changed && object.placed_origin) {
-            if (object.type == type_world) {
-                object.centre = host_point3{0, 0, 0};
-            } else if (top.own.empty) {
-                object.centre = *object.placed_origin;
-            } else {
-                auto middle = [](float low, float high) {
-                    return static_cast<float>((static_cast<double>(low) + high) / 2);
-                };
-                object.centre = host_point3{middle(top.own.low[0], top.own.high[0]),
-                                            middle(top.own.low[1], top.own.high[1]),
-                                            middle(top.own.low[2], top.own.high[2])};
-            }
+            object.centre = placed_centre(object.type, top.own, *object.placed_origin);
         }
         finished = top.own;
         finished_changed = top.changed;

@@ -219,12 +219,9 @@ std::uint32_t polygon_triangulator::forced_corner(std::uint32_t current, std::ui
             return i;
         }
     }
-    for (std::uint32_t k = 0, i = current; k < remaining; ++k, i = next_[i]) {
-        if (turn(prev_[i], i, next_[i]) > 0) {
-            return i;
-        }
-    }
-    return current;
+    // The first corner that turns left, going round from the current one.
+    const std::uint32_t left = turns_left_.next_from(current);
+    return left == corner_bits::none ? current : left;
 }
 
 // Onto the plane through the origin across the unit normal n, in axes u and
@@ -385,7 +382,17 @@ void polygon_triangulator::clip_ears(std::vector<corner_triple>& triangles)
     next_.resize(count);
     reflex_.assign(count, 0);
     reflex_list_.clear();
+    reflex_points_.clear();
+    listed_at_.assign(count, not_listed);
+    in_ring_.assign(count, true);
+    turns_left_.assign(count, false);
+    open_.assign(count, true);
+    blocker_.assign(count, no_blocker);
+    if (blocked_by_.size() < count) {
+        blocked_by_.resize(count);
+    }
     for (std::uint32_t i = 0; i < count; ++i) {
+        blocked_by_[i].clear();
         prev_[i] = i == 0 ? count - 1 : i - 1;
         next_[i] = i + 1 == count ? 0 : i + 1;
     }
@@ -393,14 +400,38 @@ void polygon_triangulator::clip_ears(std::vector<corner_triple>& triangles)
     // A corner that does not turn left may lie inside an ear; only those are
     // tested against candidate ears.
     bool gridded = false;
+    // A corner that stops being reflex leaves the list (in its place comes
+    // the list's last corner) or the grid at once, so that ear tests look
+    // only at corners that are reflex.
+    auto forget_reflex = [&](std::uint32_t i) {
+        const std::uint32_t at = listed_at_[i];
+        if (at != not_listed) {
+            const std::uint32_t last = reflex_list_.back();
+            reflex_list_[at] = last;
+            reflex_points_[at] = reflex_points_.back();
+            listed_at_[last] = at;
+            reflex_list_.pop_back();
+            reflex_points_.pop_back();
+            listed_at_[i] = not_listed;
+        } else if (gridded) {
+            grid_.remove(i);
+        }
+    };
     auto update = [&](std::uint32_t i) {
         const bool is_reflex = !(cross(prev_[i], i, next_[i]) > 0);
         if (is_reflex && reflex_[i] == 0) {
+            listed_at_[i] = static_cast<std::uint32_t>(reflex_list_.size());
             reflex_list_.push_back(i);
-        } else if (!is_reflex && reflex_[i] != 0 && gridded) {
-            grid_.remove(i);
+            reflex_points_.push_back(points_[i]);
+        } else if (!is_reflex && reflex_[i] != 0) {
+            forget_reflex(i);
         }
         reflex_[i] = is_reflex ? 1 : 0;
+        if (is_reflex) {
+            turns_left_.reset(i);
+        } else {
+            turns_left_.set(i);
+        }
     };
     for (std::uint32_t i = 0; i < count; ++i) {
         update(i);
@@ -411,7 +442,11 @@ void polygon_triangulator::clip_ears(std::vector<corner_triple>& triangles)
     gridded = reflex_list_.size() > grid_threshold;
     if (gridded) {
         grid_.build(points_, reflex_list_);
+        for (const std::uint32_t i : reflex_list_) {
+            listed_at_[i] = not_listed;
+        }
         reflex_list_.clear();
+        reflex_points_.clear();
     }
     auto same_point = [this](std::uint32_t a, std::uint32_t b) { return at_same_point(a, b); };
     // Containment tests are budgeted: an outline that crosses itself all
@@ -438,30 +473,84 @@ void polygon_triangulator::clip_ears(std::vector<corner_triple>& triangles)
         }
         return !same_point(j, a) && !same_point(j, i) && !same_point(j, c);
     };
+    // Whether corner i is an ear. One that is not is settled: it stays not
+    // an ear until one of its neighbours goes, or the reflex corner found
+    // inside it (its blocker) goes or stops being reflex, which can happen
+    // only when a neighbour of that corner goes.
+    auto settle = [&](std::uint32_t i) { open_.reset(i); };
     auto is_ear = [&](std::uint32_t i) {
         const std::uint32_t a = prev_[i];
         const std::uint32_t c = next_[i];
         if (!(cross(a, i, c) > 0)) {
+            settle(i);
             return false;
         }
         if (tests_left == 0) {
             return true;
         }
-        for (std::uint32_t j : reflex_list_) {
-            if (blocks(a, i, c, j)) {
-                return false;
+        std::uint32_t& blocker = blocker_[i];
+        auto blocked = [&](std::uint32_t j) {
+            blocker = j;
+            blocked_by_[j].push_back(i);
+            settle(i);
+            return false;
+        };
+        // The blocker found the last time usually still is one.
+        if (blocker != no_blocker && blocks(a, i, c, blocker)) {
+            return blocked(blocker);
+        }
+        // The listed corners, all reflex, by their points side by side: the
+        // same three turns as `blocks` takes, computed alike, so that the
+        // same corners are found inside; the ear's own corners (on its
+        // edges) are told apart only where all three turns pass.
+        {
+            const point2 pa = points_[a];
+            const point2 pi = points_[i];
+            const point2 pc = points_[c];
+            const double ai_x = pi.x - pa.x, ai_y = pi.y - pa.y;
+            const double ic_x = pc.x - pi.x, ic_y = pc.y - pi.y;
+            const double ca_x = pa.x - pc.x, ca_y = pa.y - pc.y;
+            const std::size_t listed = reflex_points_.size();
+            for (std::size_t k = 0; k < listed; ++k) {
+                const point2 pj = reflex_points_[k];
+                if (ai_x * (pj.y - pa.y) - ai_y * (pj.x - pa.x) >= 0 &&
+                    ic_x * (pj.y - pi.y) - ic_y * (pj.x - pi.x) >= 0 &&
+                    ca_x * (pj.y - pc.y) - ca_y * (pj.x - pc.x) >= 0) {
+                    const std::uint32_t j = reflex_list_[k];
+                    if (j != a && j != c && !same_point(j, a) && !same_point(j, i) && !same_point(j, c)) {
+                        tests_left -= std::min<std::uint64_t>(tests_left, k + 1);
+                        return blocked(j);
+                    }
+                }
             }
+            tests_left -= std::min<std::uint64_t>(tests_left, listed);
         }
         if (gridded) {
             const double low_x = std::min({points_[a].x, points_[i].x, points_[c].x});
             const double low_y = std::min({points_[a].y, points_[i].y, points_[c].y});
             const double high_x = std::max({points_[a].x, points_[i].x, points_[c].x});
             const double high_y = std::max({points_[a].y, points_[i].y, points_[c].y});
-            if (grid_.any_near(low_x, low_y, high_x, high_y, [&](std::uint32_t j) { return blocks(a, i, c, j); })) {
-                return false;
+            std::uint32_t found = no_blocker;
+            if (grid_.any_near(low_x, low_y, high_x, high_y, [&](std::uint32_t j) {
+                    if (!blocks(a, i, c, j)) {
+                        return false;
+                    }
+                    found = j;
+                    return true;
+                })) {
+                return blocked(found);
             }
         }
         return true;
+    };
+    // The corners whose settling may rest on corner j become open again.
+    auto reopen_blocked_by = [&](std::uint32_t j) {
+        for (const std::uint32_t i : blocked_by_[j]) {
+            if (in_ring_.test(i)) {
+                open_.set(i);
+            }
+        }
+        blocked_by_[j].clear();
     };
     auto remove = [&](std::uint32_t i) {
         const std::uint32_t a = prev_[i];
@@ -469,45 +558,66 @@ void polygon_triangulator::clip_ears(std::vector<corner_triple>& triangles)
         triangles.push_back({a, i, c});
         next_[a] = c;
         prev_[c] = a;
-        if (reflex_[i] != 0 && gridded) {
-            grid_.remove(i);
+        if (reflex_[i] != 0) {
+            forget_reflex(i);
         }
         reflex_[i] = 0;
+        in_ring_.reset(i);
+        turns_left_.reset(i);
+        open_.reset(i);
+        reopen_blocked_by(i);
+        reopen_blocked_by(a);
+        reopen_blocked_by(c);
+        open_.set(a);
+        open_.set(c);
         update(a);
         update(c);
     };
 
+    // The corners are tried round the outline from the current one; the
+    // first ear is cut off, and the round starts again after it. A round
+    // that finds no ear ends with a forced corner at the corner it started
+    // from. Settled corners are not ears, so while the test budget lasts
+    // they are stepped over, as many at a time as lie before the next open
+    // corner: the same ears and forced corners, in the same order, as trying
+    // every corner would give.
     std::uint32_t remaining = count;
     std::uint32_t current = 0;
     std::uint32_t since_last_ear = 0;
+    std::uint32_t round_start = 0;
     while (remaining > 3) {
-        if (is_ear(current)) {
-            const std::uint32_t after = next_[current];
-            remove(current);
-            --remaining;
-            current = after;
-            since_last_ear = 0;
-            if (reflex_list_.size() > 2 * remaining + 16) {
-                // Drop stale entries so that ear tests stay proportional to
-                // the reflex corners left.
-                std::size_t kept = 0;
-                for (std::uint32_t j : reflex_list_) {
-                    if (reflex_[j] != 0) {
-                        reflex_list_[kept++] = j;
-                    }
-                }
-                reflex_list_.resize(kept);
+        if (tests_left > 0 && !open_.test(current)) {
+            const std::uint32_t open = open_.next_from(current);
+            const std::uint32_t skipped = open == corner_bits::none ? remaining : in_ring_.count_between(current, open);
+            if (since_last_ear + skipped >= remaining) {
+                // No ear in this round: it went all the way round.
+                current = round_start;
+                since_last_ear = remaining;
+            } else {
+                current = open;
+                since_last_ear += skipped;
             }
-            continue;
         }
-        current = next_[current];
-        if (++since_last_ear < remaining) {
-            continue;
+        if (since_last_ear < remaining) {
+            if (is_ear(current)) {
+                const std::uint32_t after = next_[current];
+                remove(current);
+                --remaining;
+                current = after;
+                round_start = current;
+                since_last_ear = 0;
+                continue;
+            }
+            current = next_[current];
+            if (++since_last_ear < remaining) {
+                continue;
+            }
         }
         const std::uint32_t chosen = forced_corner(current, remaining);
         current = next_[chosen];
         remove(chosen);
         --remaining;
+        round_start = current;
         since_last_ear = 0;
     }
     triangles.push_back({prev_[current], current, next_[current]});

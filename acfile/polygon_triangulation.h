@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "acfile/corner_bits.h"
 #include "acfile/reflex_grid.h"
 
 namespace vellumark::acfile {
@@ -43,6 +44,14 @@ public:
     // Whether the polygon, seen along `normal`, is convex (collinear corners
     // allowed) and winds once.
     bool is_convex(const std::vector<vec3>& corners, const vec3& normal);
+
+    // The ear clipping alone, as `triangulate` starts it for a polygon that
+    // is not convex, before any check for folds: appends n - 2 triangles.
+    void clip_ears_along(const std::vector<vec3>& corners, const vec3& normal, std::vector<corner_triple>& triangles)
+    {
+        project(corners, normal);
+        clip_ears(triangles);
+    }
 
 private:
     void project(const std::vector<vec3>& corners, const vec3& normal);
@@ -104,7 +113,22 @@ private:
     std::vector<std::uint32_t> prev_;
     std::vector<std::uint32_t> next_;
     std::vector<std::uint8_t> reflex_;
+    // The ear clipping's view of the outline left: the corners still in it,
+    // those that turn left, and those not known to be no ear (open).
+    corner_bits in_ring_;
+    corner_bits turns_left_;
+    corner_bits open_;
+    // For each corner, the reflex corner last found inside its ear, if any
+    // (whether a corner is an ear does not depend on which one is found),
+    // and the corners that it was found inside.
+    static constexpr std::uint32_t no_blocker = UINT32_MAX;
+    std::vector<std::uint32_t> blocker_;
+    std::vector<std::vector<std::uint32_t>> blocked_by_;
     std::vector<std::uint32_t> reflex_list_;
+    std::vector<point2> reflex_points_;
+    // Where each corner is in that list.
+    static constexpr std::uint32_t not_listed = UINT32_MAX;
+    std::vector<std::uint32_t> listed_at_;
     // Whether two corners of the polygon being clipped lie at one point,
     // found out at its first forced corner.
     bool repeats_known_ = false;

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <system_error>
+
+#include "common/threads.h"
 
 namespace vellumark::acfile {
 namespace {
@@ -30,15 +34,88 @@ bool is_zero(const vec3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
 }  // namespace
 
-void mesh_builder::gather(const mesh_source& source, const surface_record& surface)
+namespace {
+
+void gather_into(const mesh_source& source, const surface_record& surface, std::vector<vec3>& corners)
 {
     const auto positions = source.positions;
     const auto refs = source.refs;
-    corner_positions_.resize(surface.ref_count);
+    corners.resize(surface.ref_count);
     for (std::size_t k = 0; k < surface.ref_count; ++k) {
         const auto& p = positions[refs[surface.first_ref + k].vertex];
-        corner_positions_[k] = vec3{p[0], p[1], p[2]};
+        corners[k] = vec3{p[0], p[1], p[2]};
     }
+}
+
+}  // namespace
+
+void mesh_builder::gather(const mesh_source& source, const surface_record& surface)
+{
+    gather_into(source, surface, corner_positions_);
+}
+
+void mesh_builder::cut_polygons(const mesh_source& source, std::size_t first, std::size_t last, cut_part& part) const
+{
+    part.triangles.clear();
+    part.starts.clear();
+    for (std::size_t p = first; p < last; ++p) {
+        part.starts.push_back(part.triangles.size());
+        gather_into(source, source.surfaces[polygons_[p].surface], part.positions);
+        part.triangulator.triangulate(part.positions, polygons_[p].normal, part.triangles);
+    }
+    part.starts.push_back(part.triangles.size());
+}
+
+std::size_t mesh_builder::cut_ahead(const mesh_source& source)
+{
+    const std::size_t count = polygons_.size();
+#ifdef VELLUMARK_HAS_THREADS
+    std::size_t costly = 0;
+    for (const polygon& p : polygons_) {
+        const std::size_t corners = source.surfaces[p.surface].ref_count;
+        costly += corners > 4 ? corners : 0;
+    }
+    if (costly < split_cut_corners) {
+        return count;
+    }
+    // The second part starts where half of the costly corners are behind.
+    std::size_t boundary = 0;
+    for (std::size_t behind = 0; boundary < count && 2 * behind < costly; ++boundary) {
+        const std::size_t corners = source.surfaces[polygons_[boundary].surface].ref_count;
+        behind += corners > 4 ? corners : 0;
+    }
+    if (boundary == count) {
+        return count;  // one polygon holds most of them: nothing to share
+    }
+    std::exception_ptr helper_failure;
+    {
+        std::thread helper;
+        try {
+            helper = start_helper_thread([&] {
+                try {
+                    cut_polygons(source, boundary, count, parts_[1]);
+                } catch (...) {
+                    helper_failure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            return count;  // no thread to be had: cut in one part
+        }
+        // Joined however this thread's part ends.
+        struct joined {
+            std::thread& thread;
+            ~joined() { thread.join(); }
+        } join_helper{helper};
+        cut_polygons(source, 0, boundary, parts_[0]);
+    }
+    if (helper_failure) {
+        std::rethrow_exception(helper_failure);
+    }
+    return boundary;
+#else
+    (void)source;
+    return count;
+#endif
 }
 
 // For every corner of a shaded polygon: the normalized sum of the unit
@@ -263,13 +340,23 @@ std::optional<std::size_t> mesh_builder::build(const mesh_source& source, host_o
     }
     object.reserve_triangles(triangle_count);
 
+    const std::size_t second_part = cut_ahead(source);
     for (std::size_t p = 0; p < polygons_.size(); ++p) {
         const surface_record& surface = surfaces[polygons_[p].surface];
         const bool smoothed = any_shaded && (surface.flags & surface_shaded) != 0;
-        gather(source, surface);
-        local_triangles_.clear();
-        triangulator_.triangulate(corner_positions_, polygons_[p].normal, local_triangles_);
-        for (const corner_triple& local : local_triangles_) {
+        std::span<const corner_triple> cut;
+        if (second_part == polygons_.size()) {
+            gather(source, surface);
+            local_triangles_.clear();
+            triangulator_.triangulate(corner_positions_, polygons_[p].normal, local_triangles_);
+            cut = local_triangles_;
+        } else {
+            const cut_part& part = p < second_part ? parts_[0] : parts_[1];
+            const std::size_t in_part = p < second_part ? p : p - second_part;
+            cut = std::span<const corner_triple>(part.triangles)
+                      .subspan(part.starts[in_part], part.starts[in_part + 1] - part.starts[in_part]);
+        }
+        for (const corner_triple& local : cut) {
             standin::triangle out;
             out.palette_index = surface.material;
             for (std::size_t c = 0; c < 3; ++c) {

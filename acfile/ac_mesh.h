@@ -88,6 +88,30 @@ private:
 
     void gather(const mesh_source& source, const surface_record& surface);
     void smooth_normals(const mesh_source& source);
+
+    // Polygons cut ahead of adding their triangles: an object whose
+    // polygons of many corners take long to cut (ear clipping, the search
+    // for a cut that does not fold) has them cut in two parts at once, the
+    // second on a thread of its own. Each polygon's cut depends on its
+    // corners alone, so the triangles are those that cutting the polygons
+    // one by one gives.
+    struct cut_part {
+        polygon_triangulator triangulator;
+        std::vector<vec3> positions;
+        std::vector<corner_triple> triangles;
+        // Where each polygon's triangles start in `triangles`, and where the
+        // last one's end.
+        std::vector<std::size_t> starts;
+    };
+    // Above this many corners in polygons of more than four, an object's
+    // polygons are cut in two parts: a few milliseconds of ear clipping,
+    // against the tenth of one that starting a thread takes.
+    static constexpr std::size_t split_cut_corners = 8192;
+    // Cuts polygons [first, last) into `part`.
+    void cut_polygons(const mesh_source& source, std::size_t first, std::size_t last, cut_part& part) const;
+    // Gives the polygon where the second part starts, or the polygon count
+    // when the object is cut in one part as it is added.
+    std::size_t cut_ahead(const mesh_source& source);
     const vec3& smoothed_normal(std::uint32_t polygon, std::uint32_t vertex) const;
 
     struct polygon {
@@ -98,6 +122,7 @@ private:
     std::vector<vec3> corner_positions_;
     std::vector<corner_triple> local_triangles_;
     polygon_triangulator triangulator_;
+    std::array<cut_part, 2> parts_;
     // The polygons around each vertex in compressed rows (sorted by
     // polygon), and the smoothed normal of each polygon at that vertex.
     std::vector<std::size_t> around_start_;

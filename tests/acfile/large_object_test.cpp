@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -200,6 +202,80 @@ TEST(large_objects, TheFirstFailureInTheFileIsReported)
         EXPECT_EQ(result.error, "model.ac:" + c.message +
                                     ": surface 1: texture coordinates beyond single precision after texrep and texoff")
             << c.what;
+    }
+}
+
+// An object of many polygons of many corners has them cut in two parts at
+// once: its triangles must be those that the same polygons give, one to an
+// object. Flat shaded, so that each polygon's normals are its own.
+TEST(large_objects, PolygonsCutInTwoPartsGiveTheTrianglesOfOnePolygonAtATime)
+{
+    constexpr int corners = 64;
+    constexpr int polygons = 160;  // 10,240 corners in polygons of more than four
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> radius_of(20, 80);
+    std::string vertices = "numvert " + std::to_string(corners) + "\n";
+    const double pi = std::acos(-1.0);
+    for (int i = 0; i < corners; ++i) {
+        const double angle = 2 * pi * i / corners;
+        const double radius = radius_of(random) / 10.0;
+        vertices += std::to_string(radius * std::cos(angle)) + " " + std::to_string(radius * std::sin(angle)) + " " +
+                    std::to_string(i % 3 == 0 ? 0.01 * (i % 5) : 0.0) + "\n";
+    }
+    // Outlines through every step-th vertex: 1 gives a simple outline of
+    // random radii, the others stars that cross themselves.
+    std::vector<std::string> surfaces;
+    for (int p = 0; p < polygons; ++p) {
+        const int steps[] = {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31};
+        const int step = steps[p % 16];
+        std::string surface = "SURF 0x0\nmat " + std::to_string(p % 2) + "\nrefs " + std::to_string(corners) + "\n";
+        for (int k = 0; k < corners; ++k) {
+            const int vertex = (p + k * step) % corners;
+            surface += std::to_string(vertex) + " " + std::to_string(k) + " 0.5\n";
+        }
+        surfaces.push_back(surface);
+    }
+    std::string together = "OBJECT poly\nname \"together\"\n" + vertices + "numsurf " + std::to_string(polygons) + "\n";
+    for (const std::string& surface : surfaces) {
+        together += surface;
+    }
+    together += "kids 0\n";
+    std::string apart;
+    for (int p = 0; p < polygons; ++p) {
+        apart += "OBJECT poly\nname \"apart" + std::to_string(p) + "\"\n" + vertices + "numsurf 1\n" + surfaces[p] +
+                 "kids 0\n";
+    }
+    const std::string text = std::string(palette) + "OBJECT world\nkids " + std::to_string(polygons + 1) + "\n" +
+                             together + apart;
+    standin::host host;
+    const read_result result = read_ac_text(text, "model.ac", host);
+    ASSERT_TRUE(result.ok) << result.error;
+    const host_object* whole = find_object(result.world, "together");
+    ASSERT_NE(whole, nullptr);
+    std::vector<standin::triangle> one_at_a_time;
+    for (int p = 0; p < polygons; ++p) {
+        const host_object* object = find_object(result.world, "apart" + std::to_string(p));
+        ASSERT_NE(object, nullptr);
+        const std::vector<standin::triangle> triangles = object->triangles();
+        one_at_a_time.insert(one_at_a_time.end(), triangles.begin(), triangles.end());
+    }
+    const std::vector<standin::triangle> cut_together = whole->triangles();
+    ASSERT_EQ(cut_together.size(), one_at_a_time.size());
+    ASSERT_EQ(cut_together.size(), static_cast<std::size_t>(polygons * (corners - 2)));
+    for (std::size_t t = 0; t < cut_together.size(); ++t) {
+        const standin::triangle& got = cut_together[t];
+        const standin::triangle& expected = one_at_a_time[t];
+        EXPECT_EQ(got.palette_index, expected.palette_index) << "triangle " << t;
+        for (std::size_t c = 0; c < 3; ++c) {
+            const standin::corner& a = got.corners[c];
+            const standin::corner& b = expected.corners[c];
+            ASSERT_EQ(a.vertex, b.vertex) << "triangle " << t << " corner " << c;
+            EXPECT_EQ(a.u, b.u);
+            EXPECT_EQ(a.v, b.v);
+            EXPECT_EQ(a.nx, b.nx);
+            EXPECT_EQ(a.ny, b.ny);
+            EXPECT_EQ(a.nz, b.nz);
+        }
     }
 }
 

@@ -65,47 +65,71 @@ bool polygon_triangulator::projected_convex() const
     // to one full revolution: a star polygon turns left everywhere but winds
     // twice.
     const std::size_t count = points_.size();
+    // Calls visit(dx0, dy0, dx1, dy1) for each turn round the outline, from
+    // one edge to the next, repeated corners left out; stops at the first
+    // turn that it says no to. False when it did; true as well when all the
+    // corners lie in one point, which makes no turn.
+    bool any_edge = false;
+    auto each_turn = [&](auto&& visit) {
+        double previous_dx = 0;
+        double previous_dy = 0;
+        bool have_previous = false;
+        double first_dx = 0;
+        double first_dy = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const point2& a = points_[i];
+            const point2& b = points_[i + 1 < count ? i + 1 : 0];
+            const double dx = b.x - a.x;
+            const double dy = b.y - a.y;
+            if (dx == 0 && dy == 0) {
+                continue;  // a repeated corner makes no turn
+            }
+            if (!have_previous) {
+                first_dx = dx;
+                first_dy = dy;
+                have_previous = true;
+            } else if (!visit(previous_dx, previous_dy, dx, dy)) {
+                return false;
+            }
+            previous_dx = dx;
+            previous_dy = dy;
+        }
+        any_edge = have_previous;
+        return !have_previous || visit(previous_dx, previous_dy, first_dx, first_dy);
+    };
+    // First whether every turn is to the left, and a bound of their sum: a
+    // turn whose edges make a right angle or less turns by a quarter turn at
+    // most, the others by a half turn.
+    const double pi = std::acos(-1.0);
+    double most_turned = 0;
+    const bool all_left = each_turn([&](double dx0, double dy0, double dx1, double dy1) {
+        const double cross = dx0 * dy1 - dy0 * dx1;
+        if (cross < 0) {
+            const double scale = std::sqrt((dx0 * dx0 + dy0 * dy0) * (dx1 * dx1 + dy1 * dy1));
+            if (cross < -straight_tolerance * scale) {
+                return false;
+            }
+        }
+        most_turned += dx0 * dx1 + dy0 * dy1 >= 0 ? pi / 2 : pi;
+        return true;
+    });
+    if (!all_left || !any_edge) {
+        return all_left;
+    }
+    // Turns that add up to less than one and a half revolutions at most
+    // (a quad, a pentagon of right angles) cannot wind twice; the sum
+    // itself is needed only past that.
+    if (most_turned <= 2.5 * pi) {
+        return true;
+    }
     double total_turn = 0;
-    double previous_dx = 0;
-    double previous_dy = 0;
-    bool have_previous = false;
-    double first_dx = 0;
-    double first_dy = 0;
-    auto turn = [&](double dx0, double dy0, double dx1, double dy1) {
+    each_turn([&](double dx0, double dy0, double dx1, double dy1) {
         const double cross = dx0 * dy1 - dy0 * dx1;
         const double dot = dx0 * dx1 + dy0 * dy1;
-        const double scale = std::sqrt((dx0 * dx0 + dy0 * dy0) * (dx1 * dx1 + dy1 * dy1));
-        if (cross < -straight_tolerance * scale) {
-            return false;
-        }
         total_turn += std::atan2(cross > 0 ? cross : 0.0, dot);
         return true;
-    };
-    for (std::size_t i = 0; i < count; ++i) {
-        const point2& a = points_[i];
-        const point2& b = points_[i + 1 < count ? i + 1 : 0];
-        const double dx = b.x - a.x;
-        const double dy = b.y - a.y;
-        if (dx == 0 && dy == 0) {
-            continue;  // a repeated corner makes no turn
-        }
-        if (!have_previous) {
-            first_dx = dx;
-            first_dy = dy;
-            have_previous = true;
-        } else if (!turn(previous_dx, previous_dy, dx, dy)) {
-            return false;
-        }
-        previous_dx = dx;
-        previous_dy = dy;
-    }
-    if (!have_previous) {
-        return true;  // all corners in one point
-    }
-    if (!turn(previous_dx, previous_dy, first_dx, first_dy)) {
-        return false;
-    }
-    return total_turn < 3 * std::acos(-1.0);
+    });
+    return total_turn < 3 * pi;
 }
 
 bool polygon_triangulator::is_convex(const std::vector<vec3>& corners, const vec3& normal)

@@ -1,8 +1,10 @@
-// The ear clipping steps over corners known to be no ear (until a neighbour
-// of theirs, or the reflex corner found inside them, goes) and keeps its
-// reflex corners in a list and a grid. None of that may change which ears it
-// cuts: its triangles must be those of the plain rule, tried corner by
-// corner round the outline, written out here on its own.
+// The two first steps of cutting a polygon: the test for a convex outline
+// (cut as a fan), and the ear clipping of the others. The ear clipping steps
+// over corners known to be no ear (until a neighbour of theirs, or the
+// reflex corner found inside them, goes) and keeps its reflex corners in a
+// list and a grid. None of that may change which ears it cuts: its
+// triangles must be those of the plain rule, tried corner by corner round
+// the outline, written out here on its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -216,6 +218,48 @@ TEST(ear_clipping, cuts_the_same_ears_with_many_reflex_corners)
             }
         }
         ASSERT_EQ(ours(outline), plain_ear_clipping(outline)) << "round " << round << ": " << describe(outline);
+    }
+}
+
+// Convex means: every turn to the left or straight, and once round. The
+// second part is decided without adding the turns up wherever they cannot
+// reach two rounds, so the cases sit on both sides of that shortcut.
+TEST(ear_clipping, convex_outlines_are_told_from_those_that_turn_back_or_wind_twice)
+{
+    const double pi = std::acos(-1.0);
+    const auto regular = [&](int n, int step) {
+        std::vector<point> p;
+        for (int i = 0; i < n; ++i) {
+            const double angle = 2 * pi * ((i * step) % n) / n;
+            p.push_back({std::cos(angle), std::sin(angle)});
+        }
+        return p;
+    };
+    const struct {
+        const char* what;
+        std::vector<point> outline;
+        bool convex;
+    } cases[] = {
+        {"square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true},
+        {"square, a corner given twice", {{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}}, true},
+        {"square, a corner halfway along an edge", {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {0, 1}}, true},
+        {"kite with two obtuse corners", {{0, 0}, {4, -1}, {5, 0}, {4, 1}}, true},
+        {"regular pentagon", regular(5, 1), true},
+        {"regular 64-gon", regular(64, 1), true},
+        {"pentagram: left turns that wind twice", regular(5, 2), false},
+        {"star through every third of seven corners", regular(7, 3), false},
+        {"square in the other sense", {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, false},
+        {"dart: one corner turns right", {{0, 0}, {2, 1}, {4, 0}, {2, 3}}, false},
+        {"edge that doubles back on itself", {{0, 0}, {2, 0}, {1, 0}, {1, 1}}, false},
+        {"all corners in one point", {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, true},
+    };
+    polygon_triangulator triangulator;
+    for (const auto& c : cases) {
+        std::vector<vec3> corners;
+        for (const point& q : c.outline) {
+            corners.push_back(vec3{q.x, q.y, 0});
+        }
+        EXPECT_EQ(triangulator.is_convex(corners, vec3{0, 0, 1}), c.convex) << c.what;
     }
 }
 

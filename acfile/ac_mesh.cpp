@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <system_error>
 
 #include "common/threads.h"
@@ -66,7 +67,7 @@ void mesh_builder::cut_polygons(const mesh_source& source, std::size_t first, st
     part.starts.push_back(part.triangles.size());
 }
 
-std::size_t mesh_builder::cut_ahead(const mesh_source& source)
+std::size_t mesh_builder::cut_ahead(const mesh_source& source, const std::function<void()>& meanwhile)
 {
     const std::size_t count = polygons_.size();
 #ifdef VELLUMARK_HAS_THREADS
@@ -76,6 +77,7 @@ std::size_t mesh_builder::cut_ahead(const mesh_source& source)
         costly += corners > 4 ? corners : 0;
     }
     if (costly < split_cut_corners) {
+        meanwhile();
         return count;
     }
     // The second part starts where half of the costly corners are behind.
@@ -85,6 +87,7 @@ std::size_t mesh_builder::cut_ahead(const mesh_source& source)
         behind += corners > 4 ? corners : 0;
     }
     if (boundary == count) {
+        meanwhile();
         return count;  // one polygon holds most of them: nothing to share
     }
     std::exception_ptr helper_failure;
@@ -99,6 +102,7 @@ std::size_t mesh_builder::cut_ahead(const mesh_source& source)
                 }
             });
         } catch (const std::system_error&) {
+            meanwhile();
             return count;  // no thread to be had: cut in one part
         }
         // Joined however this thread's part ends.
@@ -106,6 +110,7 @@ std::size_t mesh_builder::cut_ahead(const mesh_source& source)
             std::thread& thread;
             ~joined() { thread.join(); }
         } join_helper{helper};
+        meanwhile();
         cut_polygons(source, 0, boundary, parts_[0]);
     }
     if (helper_failure) {
@@ -114,6 +119,7 @@ std::size_t mesh_builder::cut_ahead(const mesh_source& source)
     return boundary;
 #else
     (void)source;
+    meanwhile();
     return count;
 #endif
 }
@@ -335,12 +341,14 @@ std::optional<std::size_t> mesh_builder::build(const mesh_source& source, host_o
         any_shaded = any_shaded || (surface.flags & surface_shaded) != 0;
         triangle_count += surface.ref_count - 2;
     }
-    if (any_shaded) {
-        smooth_normals(source);
-    }
+    // The normals are smoothed while the helper thread, if any, cuts.
+    const std::size_t second_part = cut_ahead(source, [&] {
+        if (any_shaded) {
+            smooth_normals(source);
+        }
+    });
     object.reserve_triangles(triangle_count);
 
-    const std::size_t second_part = cut_ahead(source);
     for (std::size_t p = 0; p < polygons_.size(); ++p) {
         const surface_record& surface = surfaces[polygons_[p].surface];
         const bool smoothed = any_shaded && (surface.flags & surface_shaded) != 0;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -110,8 +111,10 @@ private:
     // Cuts polygons [first, last) into `part`.
     void cut_polygons(const mesh_source& source, std::size_t first, std::size_t last, cut_part& part) const;
     // Gives the polygon where the second part starts, or the polygon count
-    // when the object is cut in one part as it is added.
-    std::size_t cut_ahead(const mesh_source& source);
+    // when the object is cut in one part as it is added. Runs `meanwhile`
+    // on this thread in either case, beside the helper thread when there is
+    // one.
+    std::size_t cut_ahead(const mesh_source& source, const std::function<void()>& meanwhile);
     const vec3& smoothed_normal(std::uint32_t polygon, std::uint32_t vertex) const;
 
     struct polygon {

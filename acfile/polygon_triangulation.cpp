@@ -300,7 +300,13 @@ void polygon_triangulator::cut_with_largest_smallest_triangle(const std::vector<
     // then.
     best_smallest_.resize(count * count);
     best_apex_.resize(count * count);
-    feasible_.assign(count * count, 0);
+    // A run is feasible when its entry holds this search's number: no
+    // clearing of n^2 entries for every polygon searched.
+    if (feasible_.size() < count * count || search_number_ == UINT32_MAX) {
+        feasible_.assign(std::max(feasible_.size(), count * count), 0);
+        search_number_ = 0;
+    }
+    const std::uint32_t search = ++search_number_;
     auto at = [count](std::size_t i, std::size_t j) { return i * count + j; };
     // For each corner, the feasible runs that start at it (by their end, in
     // increasing order) and that end at it (by their start, in decreasing
@@ -313,7 +319,7 @@ void polygon_triangulator::cut_with_largest_smallest_triangle(const std::vector<
     }
     constexpr double unbounded = std::numeric_limits<double>::infinity();
     auto add_feasible = [&](std::size_t i, std::size_t j) {
-        feasible_[at(i, j)] = 1;
+        feasible_[at(i, j)] = search;
         feasible_from_[i].push_back(static_cast<std::uint32_t>(j));
         feasible_to_[j].push_back(static_cast<std::uint32_t>(i));
     };
@@ -355,13 +361,13 @@ void polygon_triangulator::cut_with_largest_smallest_triangle(const std::vector<
             const std::vector<std::uint32_t>& to_j = feasible_to_[j];
             if (from_i.size() <= to_j.size()) {
                 for (const std::uint32_t k : from_i) {
-                    if (feasible_[at(k, j)] != 0) {
+                    if (feasible_[at(k, j)] == search) {
                         consider(k);
                     }
                 }
             } else {
                 for (auto k = to_j.rbegin(); k != to_j.rend(); ++k) {
-                    if (feasible_[at(i, *k)] != 0) {
+                    if (feasible_[at(i, *k)] == search) {
                         consider(*k);
                     }
                 }
@@ -376,7 +382,7 @@ void polygon_triangulator::cut_with_largest_smallest_triangle(const std::vector<
     }
     // A polygon that no cut keeps from folding (an outline twisted out of
     // its plane, or crossing itself) keeps the cut it had.
-    if (feasible_[at(0, count - 1)] == 0) {
+    if (feasible_[at(0, count - 1)] != search) {
         return;
     }
     const double best = best_smallest_[at(0, count - 1)];

@@ -104,10 +104,12 @@ private:
     std::vector<double> best_smallest_;
     std::vector<std::uint32_t> best_apex_;
     // The runs that can be cut within the accepted fold, from and to each
-    // corner.
+    // corner; and for each run, the number of the last search that found it
+    // so (searches are numbered from one, anew when the table grows).
     std::vector<std::vector<std::uint32_t>> feasible_from_;
     std::vector<std::vector<std::uint32_t>> feasible_to_;
-    std::vector<std::uint8_t> feasible_;
+    std::vector<std::uint32_t> feasible_;
+    std::uint32_t search_number_ = 0;
     // The ends that a run from the corner at hand may reach.
     std::vector<std::uint8_t> candidate_;
     std::vector<std::uint32_t> prev_;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <system_error>
 
+#include "common/checks.h"
 #include "common/threads.h"
 
 namespace vellumark::acfile {
@@ -202,14 +203,24 @@ void mesh_builder::smooth_normals(const mesh_source& source)
     }
 }
 
-// The smoothed normal of polygon `p` at `vertex`: its entry in the vertex's
-// row, which is sorted by polygon.
-const vec3& mesh_builder::smoothed_normal(std::uint32_t p, std::uint32_t vertex) const
+void mesh_builder::start_smoothed_normals()
 {
-    const auto first = around_.begin() + static_cast<std::ptrdiff_t>(around_start_[vertex]);
-    const auto last = around_.begin() + static_cast<std::ptrdiff_t>(around_start_[vertex + 1]);
-    const auto found = std::lower_bound(first, last, p);
-    return around_normals_[static_cast<std::size_t>(found - around_.begin())];
+    fill_.assign(around_start_.begin(), around_start_.end() - 1);
+}
+
+// The smoothed normal of polygon `p` at `vertex`: its entry in the vertex's
+// row, which is sorted by polygon and holds p. The polygons are asked for in
+// increasing order, so each row's place only moves on: a vertex shared by
+// hundreds of polygons costs a step for each, not a search.
+const vec3& mesh_builder::smoothed_normal(std::uint32_t p, std::uint32_t vertex)
+{
+    std::size_t& at = fill_[vertex];
+    while (around_[at] < p) {
+        ++at;
+    }
+    VELLUMARK_ASSERT(at < around_start_[vertex + 1] && around_[at] == p,
+                     "polygons are asked for in increasing order, each at a vertex of its own");
+    return around_normals_[at];
 }
 
 void normal_tree::build(const std::vector<vec3>& normals)
@@ -348,6 +359,9 @@ std::optional<std::size_t> mesh_builder::build(const mesh_source& source, host_o
         }
     });
     object.reserve_triangles(triangle_count);
+    if (any_shaded) {
+        start_smoothed_normals();
+    }
 
     for (std::size_t p = 0; p < polygons_.size(); ++p) {
         const surface_record& surface = surfaces[polygons_[p].surface];

@@ -115,7 +115,9 @@ private:
     // on this thread in either case, beside the helper thread when there is
     // one.
     std::size_t cut_ahead(const mesh_source& source, const std::function<void()>& meanwhile);
-    const vec3& smoothed_normal(std::uint32_t polygon, std::uint32_t vertex) const;
+    // Before the smoothed normals are asked for, polygon by polygon.
+    void start_smoothed_normals();
+    const vec3& smoothed_normal(std::uint32_t polygon, std::uint32_t vertex);
 
     struct polygon {
         std::size_t surface = 0;
@@ -132,6 +134,8 @@ private:
     std::vector<std::uint32_t> around_;
     std::vector<vec3> around_normals_;
     std::vector<std::uint32_t> last_polygon_;
+    // Where each vertex's row is filled next while the rows are built; then
+    // where the row is looked at next while the triangles are added.
     std::vector<std::size_t> fill_;
     std::vector<vec3> row_normals_;
     normal_tree tree_;

@@ -97,11 +97,12 @@ bool polygon_triangulator::projected_convex() const
         any_edge = have_previous;
         return !have_previous || visit(previous_dx, previous_dy, first_dx, first_dy);
     };
-    // First whether every turn is to the left, and a bound of their sum: a
+    // First whether every turn is to the left, and bounds of their sum: a
     // turn whose edges make a right angle or less turns by a quarter turn at
-    // most, the others by a half turn.
+    // most, the others by more than that and a half turn at most.
     const double pi = std::acos(-1.0);
     double most_turned = 0;
+    double least_turned = 0;
     const bool all_left = each_turn([&](double dx0, double dy0, double dx1, double dy1) {
         const double cross = dx0 * dy1 - dy0 * dx1;
         if (cross < 0) {
@@ -110,17 +111,24 @@ bool polygon_triangulator::projected_convex() const
                 return false;
             }
         }
-        most_turned += dx0 * dx1 + dy0 * dy1 >= 0 ? pi / 2 : pi;
+        const bool at_most_right_angle = dx0 * dx1 + dy0 * dy1 >= 0;
+        most_turned += at_most_right_angle ? pi / 2 : pi;
+        least_turned += at_most_right_angle ? 0 : pi / 2;
         return true;
     });
     if (!all_left || !any_edge) {
         return all_left;
     }
-    // Turns that add up to less than one and a half revolutions at most
-    // (a quad, a pentagon of right angles) cannot wind twice; the sum
-    // itself is needed only past that.
+    // Turns that add up to one and a quarter rounds at most (a quad, a
+    // pentagon of right angles) cannot wind twice; the sum itself is needed
+    // only between the bounds.
     if (most_turned <= 2.5 * pi) {
         return true;
+    }
+    // Nor can turns that add up to more than one and three quarter rounds
+    // (a star of sharp points) wind once.
+    if (least_turned >= 3.5 * pi) {
+        return false;
     }
     double total_turn = 0;
     each_turn([&](double dx0, double dy0, double dx1, double dy1) {

@@ -88,6 +88,47 @@ private:
 
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+// The fast path of the line level: a line of exactly N tokens, one blank
+// between each two and none before the first or after the last, that ends
+// in LF or CR LF. Most lines of a model's vertex and corner blocks have this
+// form. Gives the tokens and where the next line starts without moving
+// anything; false for any other line (and for the last line of a text
+// without an end), which line_cursor and token_cursor then read. A token
+// holds any byte but a blank, CR or LF: parsing it refuses the rest (a tab,
+// a NUL), and the line then goes the general way too.
+template <std::size_t N>
+bool split_plain_line(std::string_view text, std::size_t position, std::string_view (&tokens)[N], std::size_t& next)
+{
+    const char* cursor = text.data() + position;
+    const char* const end = text.data() + text.size();
+    for (std::size_t i = 0; i < N; ++i) {
+        const char* const start = cursor;
+        while (cursor != end && *cursor != ' ' && *cursor != '\n' && *cursor != '\r') {
+            ++cursor;
+        }
+        if (cursor == start || cursor == end) {
+            return false;
+        }
+        tokens[i] = std::string_view(start, static_cast<std::size_t>(cursor - start));
+        if (i + 1 < N) {
+            if (*cursor != ' ') {
+                return false;
+            }
+            ++cursor;
+        }
+    }
+    if (*cursor == '\r') {
+        ++cursor;
+        if (cursor == end || *cursor != '\n') {
+            return false;
+        }
+    } else if (*cursor != '\n') {
+        return false;
+    }
+    next = static_cast<std::size_t>(cursor + 1 - text.data());
+    return true;
+}
+
 // The tokens of one line, taken one at a time.
 class token_cursor {
 public:

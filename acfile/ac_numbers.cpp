@@ -180,6 +180,20 @@ bool stays_finite_as_float(std::string_view text, double value)
 
 }  // namespace
 
+bool parse_common_number(std::string_view token, double& value)
+{
+    const bool negative = !token.empty() && token.front() == '-';
+    if (negative) {
+        token.remove_prefix(1);
+    }
+    double parsed = 0;
+    if (!short_decimal(token, parsed)) {
+        return false;
+    }
+    value = negative ? -parsed : parsed;
+    return true;
+}
+
 number_status parse_number(std::string_view token, double& value)
 {
     bool negative = false;

@@ -22,6 +22,12 @@ enum class number_status {
 // of its sign.
 number_status parse_number(std::string_view token, double& value);
 
+// The common form of a number in a model's data, an optional minus sign and
+// at most 15 digits with an optional point (at most 22 after it), read
+// without the general path: the value parse_number gives it. False for any
+// other token, which parse_number then reads or refuses.
+bool parse_common_number(std::string_view token, double& value);
+
 enum class count_status {
     ok,
     not_a_count,

@@ -230,12 +230,17 @@ private:
     }
 
     // The next line that is not blank; false at the end of the file.
-    bool next_content_line(std::string_view& line)
+    void report_progress()
     {
         if (lines_.position() >= next_report_ && progress_) {
             progress_(lines_.position(), lines_.text().size());
             next_report_ = lines_.position() + report_step;
         }
+    }
+
+    bool next_content_line(std::string_view& line)
+    {
+        report_progress();
         if (pending_) {
             line = *pending_;
             pending_.reset();
@@ -248,6 +253,20 @@ private:
         }
         return false;
     }
+
+    // The next line when it is a plain line of N tokens (split_plain_line),
+    // without taking it: the caller takes it with take_plain_line once its
+    // tokens parse, and reads it the general way otherwise.
+    template <std::size_t N>
+    bool peek_plain_line(std::string_view (&tokens)[N], std::size_t& next)
+    {
+        if (pending_) {
+            return false;
+        }
+        report_progress();
+        return split_plain_line(lines_.text(), lines_.position(), tokens, next);
+    }
+    void take_plain_line(std::size_t next) { lines_.skip_to(next, 1); }
 
     // The next line of those that a count announced; refused when the file
     // ends first.
@@ -790,9 +809,17 @@ private:
         bool extra_seen = false;
         std::string_view line;
         for (std::uint64_t i = 0; i < count; ++i) {
+            std::array<double, 3> p{};
+            std::string_view plain[3];
+            std::size_t next = 0;
+            if (peek_plain_line(plain, next) && parse_common_number(plain[0], p[0]) &&
+                parse_common_number(plain[1], p[1]) && parse_common_number(plain[2], p[2])) {
+                take_plain_line(next);
+                file_positions_.push_back(p);
+                continue;
+            }
             next_announced_line(line, start, "numvert", count, i, "vertex", "vertices");
             token_cursor tokens(line);
-            std::array<double, 3> p{};
             std::string_view first;
             tokens.next(first);
             const number_status status = parse_number(first, p[0]);
@@ -927,19 +954,30 @@ private:
         std::string_view line;
         bool extra_seen = false;
         for (std::uint64_t k = 0; k < count; ++k) {
-            next_announced_line(line, refs_line, "refs", count, k, "corner", "corners");
-            token_cursor tokens(line);
-            std::string_view first;
-            tokens.next(first);
             std::uint64_t index = 0;
-            const count_status status = parse_count(first, count_limit, index);
-            if (status != count_status::ok) {
-                double ignored = 0;
-                if (status == count_status::not_a_count && parse_number(first, ignored) == number_status::not_a_number) {
-                    fail("expected corner " + std::to_string(k + 1) + " of " + std::to_string(count) +
-                         " (refs at line " + std::to_string(refs_line) + "), found " + quoted_for_message(line));
+            ref_record ref;
+            std::string_view plain[3];
+            std::size_t next = 0;
+            const bool taken = peek_plain_line(plain, next) && parse_count(plain[0], count_limit, index) == count_status::ok &&
+                               parse_common_number(plain[1], ref.u) && parse_common_number(plain[2], ref.v);
+            std::optional<token_cursor> tokens;
+            if (taken) {
+                take_plain_line(next);
+            } else {
+                next_announced_line(line, refs_line, "refs", count, k, "corner", "corners");
+                tokens.emplace(line);
+                std::string_view first;
+                tokens->next(first);
+                const count_status status = parse_count(first, count_limit, index);
+                if (status != count_status::ok) {
+                    double ignored = 0;
+                    if (status == count_status::not_a_count &&
+                        parse_number(first, ignored) == number_status::not_a_number) {
+                        fail("expected corner " + std::to_string(k + 1) + " of " + std::to_string(count) +
+                             " (refs at line " + std::to_string(refs_line) + "), found " + quoted_for_message(line));
+                    }
+                    count_value(first, "vertex index");  // names what is wrong with it
                 }
-                count_value(first, "vertex index");  // names what is wrong with it
             }
             if (current.numvert_seen && index >= file_positions_.size()) {
                 fail(vertex_range_message(index, file_positions_.size()));
@@ -949,14 +987,15 @@ private:
                 current.largest_ref_line = lines_.line_number();
                 current.any_ref = true;
             }
-            ref_record ref;
             ref.vertex = static_cast<std::uint32_t>(index);
-            const auto uv = read_numbers<2>(tokens, "corner u v");
-            ref.u = uv[0];
-            ref.v = uv[1];
-            if (!extra_seen && !trimmed(tokens.rest()).empty()) {
-                extra_seen = true;
-                warn_rest(tokens, "a corner's index, u and v (here and on any later corner of this refs)");
+            if (!taken) {
+                const auto uv = read_numbers<2>(*tokens, "corner u v");
+                ref.u = uv[0];
+                ref.v = uv[1];
+                if (!extra_seen && !trimmed(tokens->rest()).empty()) {
+                    extra_seen = true;
+                    warn_rest(*tokens, "a corner's index, u and v (here and on any later corner of this refs)");
+                }
             }
             refs_.push_back(ref);
         }

@@ -1,0 +1,165 @@
+// Vertex and corner lines of the common form (numbers one blank apart, the
+// line ending right after the last) are read by a fast path; any other form
+// of the same line goes the general way. Both must read the same values and
+// report the same faults at the same lines, so each case here reads a model
+// twice, its data lines written plainly and written otherwise, and compares.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "acfile/ac_reader.h"
+
+namespace vellumark::acfile {
+namespace {
+
+// A model with one poly whose vertex lines and corner lines are given.
+std::string model(const std::vector<std::string>& vertices, const std::vector<std::string>& corners,
+                  const std::string& end = "\n")
+{
+    std::string text = "AC3Db" + end +
+                       "MATERIAL \"m\" rgb 1 1 1  amb 0 0 0  emis 0 0 0  spec 0 0 0  shi 1  trans 0" + end +
+                       "OBJECT world" + end + "kids 1" + end + "OBJECT poly" + end + "name \"p\"" + end +
+                       "numvert " + std::to_string(vertices.size()) + end;
+    for (const std::string& v : vertices) {
+        text += v + end;
+    }
+    text += "numsurf 1" + end + "SURF 0x10" + end + "mat 0" + end + "refs " + std::to_string(corners.size()) + end;
+    for (const std::string& c : corners) {
+        text += c + end;
+    }
+    return text + "kids 0" + end;
+}
+
+struct reading {
+    bool ok = false;
+    std::string error;
+    std::vector<float> positions;
+    std::vector<standin::triangle> triangles;
+};
+
+reading read(const std::string& text)
+{
+    standin::host host;
+    const read_result result = read_ac_text(text, "m.ac", host);
+    reading r;
+    r.ok = result.ok;
+    r.error = result.error;
+    if (!result.ok) {
+        return r;
+    }
+    const host_object* poly = result.world->children.at(0);
+    for (std::size_t i = 0; i < poly->vertex_count(); ++i) {
+        const host_vertex& v = poly->vertex(i);
+        r.positions.insert(r.positions.end(), {v.x, v.y, v.z});
+    }
+    r.triangles = poly->triangles();
+    return r;
+}
+
+void expect_same(const reading& a, const reading& b, const std::string& what)
+{
+    ASSERT_EQ(a.ok, b.ok) << what << ": " << a.error << " / " << b.error;
+    EXPECT_EQ(a.error, b.error) << what;
+    EXPECT_EQ(a.positions, b.positions) << what;
+    ASSERT_EQ(a.triangles.size(), b.triangles.size()) << what;
+    for (std::size_t t = 0; t < a.triangles.size(); ++t) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            const standin::corner& x = a.triangles[t].corners[c];
+            const standin::corner& y = b.triangles[t].corners[c];
+            EXPECT_EQ(x.vertex, y.vertex) << what;
+            EXPECT_EQ(x.u, y.u) << what;
+            EXPECT_EQ(x.v, y.v) << what;
+            EXPECT_EQ(x.nx, y.nx) << what;
+            EXPECT_EQ(x.ny, y.ny) << what;
+            EXPECT_EQ(x.nz, y.nz) << what;
+        }
+    }
+}
+
+const std::vector<std::string> square_vertices = {"0 0 0", "1.5 0 -0.25", "1.5 2.125 0", "-0 2.125 0.0000001"};
+const std::vector<std::string> square_corners = {"0 0 0", "1 0.75 0", "2 0.75 1.0625", "3 -0 1.0625"};
+
+// The same lines, each written in a form that the fast path leaves to the
+// general one: tabs, two blanks, blanks around, a plus sign, more digits
+// than the fast path reads, an exponent.
+TEST(plain_lines, other_forms_of_the_same_lines_read_the_same)
+{
+    const reading plain = read(model(square_vertices, square_corners));
+    ASSERT_TRUE(plain.ok) << plain.error;
+    const struct {
+        const char* what;
+        std::vector<std::string> vertices;
+        std::vector<std::string> corners;
+    } cases[] = {
+        {"tabs", {"0\t0\t0", "1.5\t0\t-0.25", "1.5 2.125\t0", "-0 2.125 0.0000001"},
+         {"0\t0\t0", "1 0.75\t0", "2 0.75 1.0625", "3\t-0 1.0625"}},
+        {"two blanks", {"0  0 0", "1.5 0  -0.25", "1.5 2.125 0", "-0 2.125  0.0000001"},
+         {"0 0  0", "1  0.75 0", "2 0.75 1.0625", "3 -0 1.0625"}},
+        {"blanks before and after", {" 0 0 0", "1.5 0 -0.25 ", "1.5 2.125 0", "-0 2.125 0.0000001\t"},
+         {"0 0 0 ", " 1 0.75 0", "2 0.75 1.0625", "3 -0 1.0625  "}},
+        {"plus signs", {"+0 0 0", "1.5 +0 -0.25", "+1.5 2.125 0", "-0 2.125 0.0000001"},
+         {"0 +0 0", "+1 0.75 0", "2 0.75 +1.0625", "3 -0 1.0625"}},
+        {"long digits and exponents", {"0.0000000000000000 0 0", "1.50000000000000000000 0 -2.5e-1", "15e-1 2.125 0",
+                                       "-0 2.125 1e-7"},
+         {"0 0 0", "1 0.7500000000000000000000 0", "2 75e-2 1.0625", "00003 -0 1.0625"}},
+        {"blank lines between", {"0 0 0", "", "1.5 0 -0.25", "1.5 2.125 0", "  ", "-0 2.125 0.0000001"},
+         {"0 0 0", "1 0.75 0", "", "2 0.75 1.0625", "3 -0 1.0625"}},
+    };
+    for (const auto& c : cases) {
+        // The lines as they are, blank ones included; the counts stay the
+        // square's.
+        std::string other = "AC3Db\nMATERIAL \"m\" rgb 1 1 1  amb 0 0 0  emis 0 0 0  spec 0 0 0  shi 1  trans 0\n"
+                            "OBJECT world\nkids 1\nOBJECT poly\nname \"p\"\nnumvert 4\n";
+        for (const std::string& v : c.vertices) {
+            other += v + "\n";
+        }
+        other += "numsurf 1\nSURF 0x10\nmat 0\nrefs 4\n";
+        for (const std::string& k : c.corners) {
+            other += k + "\n";
+        }
+        other += "kids 0\n";
+        expect_same(plain, read(other), c.what);
+    }
+    // Lines ending in CR LF, and a last line without an end.
+    expect_same(plain, read(model(square_vertices, square_corners, "\r\n")), "CR LF");
+    std::string unended = model(square_vertices, square_corners);
+    unended.pop_back();
+    expect_same(plain, read(unended), "no end on the last line");
+}
+
+// Faults in lines that look plain are reported as the general path reports
+// them, at the same line: a vertex index out of range, a number beyond a
+// float, a word for a number, a line short of a number.
+TEST(plain_lines, faults_are_reported_alike)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> vertices;
+        std::vector<std::string> corners;
+        std::vector<std::string> vertices_otherwise;
+        std::vector<std::string> corners_otherwise;
+    } cases[] = {
+        {"vertex index out of range", square_vertices, {"0 0 0", "1 0 0", "9 0 0", "3 0 0"}, square_vertices,
+         {"0 0 0", "1 0 0", "9\t0 0", "3 0 0"}},
+        {"u beyond a float", square_vertices, {"0 0 0", "1 1e39 0", "2 0 0", "3 0 0"}, square_vertices,
+         {"0 0 0", "1  1e39 0", "2 0 0", "3 0 0"}},
+        {"a word for a coordinate", {"0 0 0", "1 x 0", "1 1 0", "0 1 0"}, square_corners,
+         {"0 0 0", "1\tx 0", "1 1 0", "0 1 0"}, square_corners},
+        {"a vertex short of a number", {"0 0 0", "1 0", "1 1 0", "0 1 0"}, square_corners,
+         {"0 0 0", "1\t0", "1 1 0", "0 1 0"}, square_corners},
+        {"a corner short of v", square_vertices, {"0 0 0", "1 0", "2 0 0", "3 0 0"}, square_vertices,
+         {"0 0 0", "1  0", "2 0 0", "3 0 0"}},
+        {"a coordinate of 400000 digits", {"0 0 0", "1 " + std::string(400000, '9') + " 0", "1 1 0", "0 1 0"},
+         square_corners, {"0 0 0", "1\t" + std::string(400000, '9') + " 0", "1 1 0", "0 1 0"}, square_corners},
+    };
+    for (const auto& c : cases) {
+        const reading plain = read(model(c.vertices, c.corners));
+        const reading other = read(model(c.vertices_otherwise, c.corners_otherwise));
+        EXPECT_FALSE(plain.ok) << c.what;
+        expect_same(plain, other, c.what);
+    }
+}
+
+}  // namespace
+}  // namespace vellumark::acfile

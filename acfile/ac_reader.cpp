@@ -887,6 +887,12 @@ private:
         current.largest_ref = 0;
         const std::size_t left = lines_.text().size() - lines_.position();
         surfaces_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, left / 16)));
+        // Room for four corners a surface (quads, the usual surface of a
+        // large object), as far as the file's size allows (a corner line
+        // takes at least six bytes): the corners of a large object are its
+        // largest array, and growing it by doubling would hold it twice
+        // over for a moment.
+        refs_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, left / 24) * 4));
         bool extra_seen = false;
         std::string_view line;
         for (std::uint64_t i = 0; i < count; ++i) {

@@ -71,7 +71,10 @@ public:
     mesh_worker& operator=(const mesh_worker&) = delete;
 
     // Hands a job over, starting the thread with the first one. Waits while
-    // two jobs are already waiting, which bounds the memory they hold.
+    // a job is already waiting, which bounds the memory they hold: the job
+    // being built, one waiting and the object being read (on the
+    // million-triangle grid, whose reader keeps up with the building, a
+    // second waiting job of 9 MB made the peak vary by as much).
     void submit(mesh_job job);
     // The first failure so far, without waiting for the jobs in hand.
     std::optional<mesh_failure> failure();
@@ -88,7 +91,7 @@ private:
 #ifdef VELLUMARK_HAS_THREADS
     void run();
 
-    static constexpr std::size_t most_waiting = 2;
+    static constexpr std::size_t most_waiting = 1;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<mesh_job> waiting_;

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "common/block_sink.h"
+#include "common/checks.h"
 #include "common/number_format.h"
 #include "common/replacing_file.h"
 
@@ -77,6 +78,16 @@ public:
             std::memcpy(reserve(block), data, block);
             used_ += size;
         }
+    }
+    // A short line written in place: line_room(most) gives room for `most`
+    // bytes (null when the file is not open), the writer fills it in the
+    // file's form and hands the end of what it wrote to line_written.
+    char* line_room(std::size_t most) { return open_ ? reserve(most) : nullptr; }
+    void line_written(const char* end)
+    {
+        VELLUMARK_ASSERT(end >= buffer_.get() + used_ && end <= buffer_.get() + buffer_size,
+                         "a line ends within the room made for it");
+        used_ = static_cast<std::size_t>(end - buffer_.get());
     }
     // For a writer that keeps what it wrote: mark(room) makes room for `room`
     // bytes, so that writing no more than that does not flush the buffer, and

@@ -2,6 +2,8 @@
 
 #include "common/number_format.h"
 
+#include <cstring>
+
 namespace vellumark {
 
 void write_mtllib_line(output_file& out, std::string_view library)
@@ -54,22 +56,29 @@ void write_usemtl_line(output_file& out, std::string_view material)
 
 void write_smoothing_line(output_file& out) { out.text("s 1\n"); }
 
-void write_face_start(output_file& out) { out.text('f'); }
-
-void write_face_corner(output_file& out, long long vertex_number, long long slot_number)
+void write_triangle_face_line(output_file& out, const long long (&vertex_numbers)[3], long long first_slot)
 {
-    // The texture coordinate and the normal share the slot number: its
-    // digits are formed once and written twice.
-    char slot[max_integer_length + 4] = {};
-    const std::size_t slot_length = format_integer(slot_number, slot);
-    out.text(' ');
-    out.integer(vertex_number);
-    out.text('/');
-    out.file_form_block(slot, slot_length);
-    out.text('/');
-    out.file_form_block(slot, slot_length);
+    // "f", three corners of a blank, a number and twice a slash and a
+    // number, "\r\n".
+    constexpr std::size_t most = 1 + 3 * (1 + 3 * max_integer_length + 2) + 2;
+    char* cursor = out.line_room(most);
+    if (cursor == nullptr) {
+        return;
+    }
+    *cursor++ = 'f';
+    for (std::size_t c = 0; c < 3; ++c) {
+        *cursor++ = ' ';
+        cursor += format_integer(vertex_numbers[c], cursor);
+        *cursor++ = '/';
+        const std::size_t slot_length = format_integer(first_slot + static_cast<long long>(c), cursor);
+        cursor += slot_length;
+        *cursor++ = '/';
+        std::memcpy(cursor, cursor - 1 - slot_length, slot_length);
+        cursor += slot_length;
+    }
+    *cursor++ = '\r';
+    *cursor++ = '\n';
+    out.line_written(cursor);
 }
-
-void write_face_end(output_file& out) { out.text('\n'); }
 
 }  // namespace vellumark

@@ -32,10 +32,9 @@ void write_smoothing_line(output_file& out);
 
 // A face line: "f", then " %d/%d/%d" per corner (the vertex number, then the
 // corner's slot number for both its texture coordinates and its normal), then
-// "\n".
-void write_face_start(output_file& out);
-void write_face_corner(output_file& out, long long vertex_number, long long slot_number);
-void write_face_end(output_file& out);
+// "\n"; for a triangle whose corners have the slot numbers first_slot,
+// first_slot + 1 and first_slot + 2, written at once.
+void write_triangle_face_line(output_file& out, const long long (&vertex_numbers)[3], long long first_slot);
 
 }  // namespace vellumark
 

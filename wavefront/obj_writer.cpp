@@ -139,10 +139,10 @@ const material_record* material_of(const geometry_record& geometry, std::int32_t
     return found->material;
 }
 
-// A corner of a face line: its vertex number and its slot number.
+// A corner of a face line: its vertex number (its slot number follows from
+// its place).
 struct face_corner {
     long long vertex_number;
-    long long slot_number;
 };
 
 // The faces of one geometry, three corners each, as its texture
@@ -177,7 +177,7 @@ void write_faces(output_file& out, const geometry_record& geometry, std::size_t 
             const int index =
                 corner->vertex != nullptr ? ac_object_get_vertex_index(geometry.object, corner->vertex) : -1;
             usable = index >= 0 && static_cast<std::size_t>(index) < vertex_count;
-            corners.push_back({first_vertex + index + 1, first_slot + c});
+            corners.push_back({first_vertex + index + 1});
         }
         if (!usable || corners.size() != static_cast<std::size_t>(slots_per_surface)) {
             continue;
@@ -187,11 +187,10 @@ void write_faces(output_file& out, const geometry_record& geometry, std::size_t 
             write_usemtl_line(out, material->name);
             selected = material;
         }
-        write_face_start(out);
-        for (const face_corner& corner : corners) {
-            write_face_corner(out, corner.vertex_number, corner.slot_number);
-        }
-        write_face_end(out);
+        static_assert(slots_per_surface == 3, "a face line names the three corners of a triangle");
+        const long long vertex_numbers[3] = {corners[0].vertex_number, corners[1].vertex_number,
+                                             corners[2].vertex_number};
+        write_triangle_face_line(out, vertex_numbers, first_slot);
     }
 }
 

@@ -94,8 +94,9 @@ inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 // form. Gives the tokens and where the next line starts without moving
 // anything; false for any other line (and for the last line of a text
 // without an end), which line_cursor and token_cursor then read. A token
-// holds any byte but a blank, CR or LF: parsing it refuses the rest (a tab,
-// a NUL), and the line then goes the general way too.
+// is a run of bytes above the blank: a tab, a NUL or another control byte
+// ends it where no blank or line end may stand, so that such a line goes
+// the general way too.
 template <std::size_t N>
 bool split_plain_line(std::string_view text, std::size_t position, std::string_view (&tokens)[N], std::size_t& next)
 {
@@ -103,7 +104,7 @@ bool split_plain_line(std::string_view text, std::size_t position, std::string_v
     const char* const end = text.data() + text.size();
     for (std::size_t i = 0; i < N; ++i) {
         const char* const start = cursor;
-        while (cursor != end && *cursor != ' ' && *cursor != '\n' && *cursor != '\r') {
+        while (cursor != end && static_cast<unsigned char>(*cursor) > ' ') {
             ++cursor;
         }
         if (cursor == start || cursor == end) {

@@ -240,15 +240,29 @@ count_status parse_count(std::string_view token, std::uint64_t limit, std::uint6
     // is not all digits is no count, however large.
     std::uint64_t parsed = 0;
     bool above_limit = false;
-    for (const char c : token) {
-        if (!is_digit(c)) {
-            return count_status::not_a_count;
+    // Nine digits or fewer (the common case: indices, counts) sum to less
+    // than 10^9, which cannot wrap around: compared with the limit once.
+    constexpr std::size_t short_count = 9;
+    static_assert(999999999ULL < UINT64_MAX / 10);
+    if (token.size() <= short_count) {
+        for (const char c : token) {
+            if (!is_digit(c)) {
+                return count_status::not_a_count;
+            }
+            parsed = parsed * 10 + static_cast<std::uint64_t>(c - '0');
         }
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (parsed > limit / 10 || (parsed == limit / 10 && digit > limit % 10)) {
-            above_limit = true;
-        } else {
-            parsed = parsed * 10 + digit;
+        above_limit = parsed > limit;
+    } else {
+        for (const char c : token) {
+            if (!is_digit(c)) {
+                return count_status::not_a_count;
+            }
+            const auto digit = static_cast<std::uint64_t>(c - '0');
+            if (parsed > limit / 10 || (parsed == limit / 10 && digit > limit % 10)) {
+                above_limit = true;
+            } else {
+                parsed = parsed * 10 + digit;
+            }
         }
     }
     if (negative) {

@@ -185,6 +185,16 @@ TEST(parse_count, TellsCountsFromTooLargeNegativeAndMalformed)
         {"1.5", 10, count_status::not_a_count, 0},
         {"12a", 100, count_status::not_a_count, 0},
         {"0x10", 100, count_status::not_a_count, 0},
+        // Nine digits and ten, each side of the limit.
+        {"999999999", 999999999, count_status::ok, 999999999},
+        {"999999999", 999999998, count_status::too_large, 0},
+        {"000000007", 7, count_status::ok, 7},
+        {"1000000000", 999999999, count_status::too_large, 0},
+        {"2147483647", 2147483647, count_status::ok, 2147483647},
+        {"2147483648", 2147483647, count_status::too_large, 0},
+        {"-000000000", 0, count_status::ok, 0},
+        {"-000000001", 0, count_status::negative, 0},
+        {"12345678x", 999999999, count_status::not_a_count, 0},
     };
     for (const case_row& row : rows) {
         const std::string text = row.text;

@@ -65,7 +65,7 @@ void mesh_worker::submit(mesh_job job)
             return;
         }
     }
-    changed_.wait(lock, [this] { return waiting_.size() < most_waiting; });
+    changed_.wait(lock, [this] { return waiting_.size() + (busy_ ? 1 : 0) < most_in_hand; });
     waiting_.push_back(std::move(job));
     changed_.notify_all();
 }

@@ -70,11 +70,12 @@ public:
     mesh_worker(const mesh_worker&) = delete;
     mesh_worker& operator=(const mesh_worker&) = delete;
 
-    // Hands a job over, starting the thread with the first one. Waits while
-    // a job is already waiting, which bounds the memory they hold: the job
-    // being built, one waiting and the object being read (on the
-    // million-triangle grid, whose reader keeps up with the building, a
-    // second waiting job of 9 MB made the peak vary by as much).
+    // Hands a job over, starting the thread with the first one. Waits until
+    // the job handed over before is built, which bounds the memory that jobs
+    // hold to two: the one being built and the one being read, which is
+    // handed over next. On the million-triangle grid, whose reader keeps up
+    // with the building, each job waiting in between held 9 MB more at the
+    // peak, for no time saved.
     void submit(mesh_job job);
     // The first failure so far, without waiting for the jobs in hand.
     std::optional<mesh_failure> failure();
@@ -91,7 +92,7 @@ private:
 #ifdef VELLUMARK_HAS_THREADS
     void run();
 
-    static constexpr std::size_t most_waiting = 1;
+    static constexpr std::size_t most_in_hand = 1;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<mesh_job> waiting_;

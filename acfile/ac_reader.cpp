@@ -900,32 +900,35 @@ private:
                 return "surface " + std::to_string(i + 1) + " of " + std::to_string(count) + " (numsurf at line " +
                        std::to_string(start) + ")";
             };
-            next_announced_line(line, start, "numsurf", count, i, "surface", "surfaces");
-            token_cursor tokens(line);
-            std::string_view keyword;
-            tokens.next(keyword);
-            if (keyword != "SURF") {
-                fail("expected SURF for " + which() + ", found " + quoted_for_message(line));
-            }
+            // Each of the three lines (SURF, mat, refs) is taken by the
+            // plain line path when it has that form, else read the general
+            // way, which says what is wrong.
             surface_record surface;
-            std::string_view flags;
-            if (!tokens.next(flags)) {
-                fail("SURF needs its flags");
+            std::string_view plain[2];
+            std::size_t next = 0;
+            if (peek_plain_line(plain, next) && plain[0] == "SURF" && parse_surface_flags(plain[1], surface.flags)) {
+                take_plain_line(next);
+            } else {
+                next_announced_line(line, start, "numsurf", count, i, "surface", "surfaces");
+                token_cursor tokens(line);
+                std::string_view keyword;
+                tokens.next(keyword);
+                if (keyword != "SURF") {
+                    fail("expected SURF for " + which() + ", found " + quoted_for_message(line));
+                }
+                std::string_view flags;
+                if (!tokens.next(flags)) {
+                    fail("SURF needs its flags");
+                }
+                if (!parse_surface_flags(flags, surface.flags)) {
+                    fail("SURF flags " + quoted_for_message(flags) + " are not a number");
+                }
+                if (!extra_seen) {
+                    extra_seen = !trimmed(tokens.rest()).empty();
+                    warn_rest(tokens, "the SURF flags (here and on any later line of this numsurf)");
+                }
             }
-            if (!parse_surface_flags(flags, surface.flags)) {
-                fail("SURF flags " + quoted_for_message(flags) + " are not a number");
-            }
-            if (!extra_seen) {
-                extra_seen = !trimmed(tokens.rest()).empty();
-                warn_rest(tokens, "the SURF flags (here and on any later line of this numsurf)");
-            }
-            if (!next_content_line(line)) {
-                fail_at(lines_.line_number(), "SURF without refs before the end of the file");
-            }
-            token_cursor refs_tokens(line);
-            refs_tokens.next(keyword);
-            if (keyword == "mat") {
-                const std::uint64_t index = read_count(refs_tokens, "mat", std::numeric_limits<std::uint64_t>::max());
+            auto take_material = [&](std::uint64_t index) {
                 if (index > material_index_limit) {
                     fail(material_range_message(index));
                 }
@@ -935,17 +938,40 @@ private:
                     unresolved_materials_.emplace(static_cast<std::uint16_t>(index), lines_.line_number());
                 }
                 surface.material = static_cast<std::uint16_t>(index);
+            };
+            bool material_taken = false;
+            std::uint64_t index = 0;
+            if (peek_plain_line(plain, next) && plain[0] == "mat" &&
+                parse_count(plain[1], std::numeric_limits<std::uint64_t>::max(), index) == count_status::ok) {
+                take_plain_line(next);
+                take_material(index);
+                material_taken = true;
+            }
+            std::uint64_t corners = 0;
+            if (peek_plain_line(plain, next) && plain[0] == "refs" &&
+                parse_count(plain[1], count_limit, corners) == count_status::ok) {
+                take_plain_line(next);
+            } else {
                 if (!next_content_line(line)) {
                     fail_at(lines_.line_number(), "SURF without refs before the end of the file");
                 }
-                refs_tokens = token_cursor(line);
+                token_cursor refs_tokens(line);
+                std::string_view keyword;
                 refs_tokens.next(keyword);
-            }
-            if (keyword != "refs") {
-                fail("expected refs for " + which() + ", found " + quoted_for_message(line));
+                if (!material_taken && keyword == "mat") {
+                    take_material(read_count(refs_tokens, "mat", std::numeric_limits<std::uint64_t>::max()));
+                    if (!next_content_line(line)) {
+                        fail_at(lines_.line_number(), "SURF without refs before the end of the file");
+                    }
+                    refs_tokens = token_cursor(line);
+                    refs_tokens.next(keyword);
+                }
+                if (keyword != "refs") {
+                    fail("expected refs for " + which() + ", found " + quoted_for_message(line));
+                }
+                corners = read_count(refs_tokens, "refs");
             }
             const std::size_t refs_line = lines_.line_number();
-            const std::uint64_t corners = read_count(refs_tokens, "refs");
             last_refs_line_ = refs_line;
             last_refs_count_ = corners;
             surface.first_ref = refs_.size();

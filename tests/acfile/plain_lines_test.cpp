@@ -13,9 +13,17 @@
 namespace vellumark::acfile {
 namespace {
 
+// The lines of a surface before its corners: SURF, mat (when given) and
+// refs.
+struct surface_head {
+    std::string surf = "SURF 0x10";
+    std::string mat = "mat 0";
+    std::string refs;  // "refs N" for the corners given when empty
+};
+
 // A model with one poly whose vertex lines and corner lines are given.
 std::string model(const std::vector<std::string>& vertices, const std::vector<std::string>& corners,
-                  const std::string& end = "\n")
+                  const std::string& end = "\n", const surface_head& head = {})
 {
     std::string text = "AC3Db" + end +
                        "MATERIAL \"m\" rgb 1 1 1  amb 0 0 0  emis 0 0 0  spec 0 0 0  shi 1  trans 0" + end +
@@ -24,7 +32,11 @@ std::string model(const std::vector<std::string>& vertices, const std::vector<st
     for (const std::string& v : vertices) {
         text += v + end;
     }
-    text += "numsurf 1" + end + "SURF 0x10" + end + "mat 0" + end + "refs " + std::to_string(corners.size()) + end;
+    text += "numsurf 1" + end + head.surf + end;
+    if (!head.mat.empty()) {
+        text += head.mat + end;
+    }
+    text += (head.refs.empty() ? "refs " + std::to_string(corners.size()) : head.refs) + end;
     for (const std::string& c : corners) {
         text += c + end;
     }
@@ -34,6 +46,7 @@ std::string model(const std::vector<std::string>& vertices, const std::vector<st
 struct reading {
     bool ok = false;
     std::string error;
+    std::vector<std::string> warnings;
     std::vector<float> positions;
     std::vector<standin::triangle> triangles;
 };
@@ -45,6 +58,7 @@ reading read(const std::string& text)
     reading r;
     r.ok = result.ok;
     r.error = result.error;
+    r.warnings = result.warnings;
     if (!result.ok) {
         return r;
     }
@@ -61,9 +75,11 @@ void expect_same(const reading& a, const reading& b, const std::string& what)
 {
     ASSERT_EQ(a.ok, b.ok) << what << ": " << a.error << " / " << b.error;
     EXPECT_EQ(a.error, b.error) << what;
+    EXPECT_EQ(a.warnings, b.warnings) << what;
     EXPECT_EQ(a.positions, b.positions) << what;
     ASSERT_EQ(a.triangles.size(), b.triangles.size()) << what;
     for (std::size_t t = 0; t < a.triangles.size(); ++t) {
+        EXPECT_EQ(a.triangles[t].palette_index, b.triangles[t].palette_index) << what;
         for (std::size_t c = 0; c < 3; ++c) {
             const standin::corner& x = a.triangles[t].corners[c];
             const standin::corner& y = b.triangles[t].corners[c];
@@ -158,6 +174,58 @@ TEST(plain_lines, faults_are_reported_alike)
         const reading other = read(model(c.vertices_otherwise, c.corners_otherwise));
         EXPECT_FALSE(plain.ok) << c.what;
         expect_same(plain, other, c.what);
+    }
+}
+
+// The lines before a surface's corners (SURF, mat, refs) take the same
+// path: other forms of them read the same, and their faults are reported
+// alike. A second material makes the mat line tell.
+TEST(plain_lines, surface_heads_of_other_forms_read_the_same)
+{
+    const auto with_second_material = [](std::string text) {
+        const std::string first = "trans 0\n";
+        return text.insert(text.find(first) + first.size(),
+                           "MATERIAL \"n\" rgb 0 1 0  amb 0 0 0  emis 0 0 0  spec 0 0 0  shi 1  trans 0\n");
+    };
+    const auto read_head = [&](const surface_head& head) {
+        return read(with_second_material(model(square_vertices, square_corners, "\n", head)));
+    };
+    const reading plain = read_head({"SURF 0x10", "mat 1", ""});
+    ASSERT_TRUE(plain.ok) << plain.error;
+    ASSERT_FALSE(plain.triangles.empty());
+    EXPECT_EQ(plain.triangles[0].palette_index, 1);
+    const struct {
+        const char* what;
+        surface_head head;
+    } same[] = {
+        {"tabs", {"SURF\t0x10", "mat\t1", "refs\t4"}},
+        {"blanks before and after", {" SURF 0x10", "mat 1 ", "  refs 4"}},
+        {"two blanks", {"SURF  0x10", "mat  1", "refs  4"}},
+        {"decimal flags, leading zeros, a plus sign", {"SURF 16", "mat 01", "refs +4"}},
+        {"blank lines between", {"SURF 0x10\n", "\nmat 1\n", "refs 4"}},
+    };
+    for (const auto& c : same) {
+        expect_same(plain, read_head(c.head), c.what);
+    }
+    // Without a mat line the palette's first material is the surface's.
+    expect_same(read_head({"SURF 0x10", "mat 0", ""}), read_head({"SURF 0x10", "", ""}), "no mat line");
+
+    const struct {
+        const char* what;
+        surface_head plain_form;
+        surface_head other_form;
+    } faults[] = {
+        {"a material index beyond the limit", {"SURF 0x10", "mat 70000", ""}, {"SURF 0x10", "mat\t70000", ""}},
+        {"a refs count that is no number", {"SURF 0x10", "mat 1", "refs x"}, {"SURF 0x10", "mat 1", "refs\tx"}},
+        {"SURF flags that are no number", {"SURF 0xZZ", "mat 1", ""}, {"SURF\t0xZZ", "mat 1", ""}},
+        {"a second mat line", {"SURF 0x10", "mat 1\nmat 0", ""}, {"SURF 0x10", "mat\t1\nmat 0", ""}},
+        {"refs missing", {"SURF 0x10", "mat 1", "kids 0"}, {"SURF 0x10", "mat\t1", "kids 0"}},
+        {"more corners than refs says", {"SURF 0x10", "mat 1", "refs 3"}, {"SURF 0x10", "mat 1", "refs\t3"}},
+    };
+    for (const auto& c : faults) {
+        const reading a = read_head(c.plain_form);
+        EXPECT_FALSE(a.ok) << c.what;
+        expect_same(a, read_head(c.other_form), c.what);
     }
 }
 

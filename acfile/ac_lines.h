@@ -4,7 +4,9 @@
 #ifndef VELLUMARK_ACFILE_AC_LINES_H
 #define VELLUMARK_ACFILE_AC_LINES_H
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -88,6 +90,33 @@ private:
 
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+// The end of a run of bytes above the blank starting at `cursor`: the
+// first byte at or below it (blank, tab, CR, LF, NUL and other control
+// bytes), or `end`. Eight bytes at a time where eight remain, on a
+// little-endian machine: x - 0x21 in each byte, masked by ~x, turns the
+// high bit on in the first byte below 0x21 (the ones after it may be
+// wrong, which the lowest set bit never looks at).
+inline const char* end_of_word(const char* cursor, const char* end)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x2121212121212121;
+        constexpr std::uint64_t highs = 0x8080808080808080;
+        while (end - cursor >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, cursor, sizeof word);
+            const std::uint64_t low = (word - ones) & ~word & highs;
+            if (low != 0) {
+                return cursor + std::countr_zero(low) / 8;
+            }
+            cursor += 8;
+        }
+    }
+    while (cursor != end && static_cast<unsigned char>(*cursor) > ' ') {
+        ++cursor;
+    }
+    return cursor;
+}
+
 // The fast path of the line level: a line of exactly N tokens, one blank
 // between each two and none before the first or after the last, that ends
 // in LF or CR LF. Most lines of a model's vertex and corner blocks have this
@@ -104,9 +133,7 @@ bool split_plain_line(std::string_view text, std::size_t position, std::string_v
     const char* const end = text.data() + text.size();
     for (std::size_t i = 0; i < N; ++i) {
         const char* const start = cursor;
-        while (cursor != end && static_cast<unsigned char>(*cursor) > ' ') {
-            ++cursor;
-        }
+        cursor = end_of_word(cursor, end);
         if (cursor == start || cursor == end) {
             return false;
         }

@@ -5,9 +5,11 @@
 // twice, its data lines written plainly and written otherwise, and compares.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "acfile/ac_lines.h"
 #include "acfile/ac_reader.h"
 
 namespace vellumark::acfile {
@@ -226,6 +228,36 @@ TEST(plain_lines, surface_heads_of_other_forms_read_the_same)
         const reading a = read_head(c.plain_form);
         EXPECT_FALSE(a.ok) << c.what;
         expect_same(a, read_head(c.other_form), c.what);
+    }
+}
+
+// The word scan takes eight bytes at a time: it must stop where a scan of
+// one byte at a time stops, at the first byte at or below the blank, for
+// bytes of every value (above 0x7F too) and every length and alignment.
+TEST(plain_lines, the_word_scan_stops_where_a_byte_scan_stops)
+{
+    std::mt19937 random(5);
+    const std::string alphabet = std::string("0123456789.-e+x") + '\x20' + '\x21' + '\x1F' + '\x09' + '\x0D' + '\x0A' +
+                                 '\x00' + '\x7F' + '\x80' + '\xA0' + '\xFF';
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> length_of(0, 40);
+    std::uniform_int_distribution<int> word_chance(0, 3);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int length = length_of(random);
+        for (int i = 0; i < length; ++i) {
+            // Mostly word bytes, so that words run long.
+            text += word_chance(random) != 0 ? alphabet[pick(random) % 15] : alphabet[pick(random)];
+        }
+        for (std::size_t from = 0; from <= text.size(); ++from) {
+            const char* const begin = text.data() + from;
+            const char* const end = text.data() + text.size();
+            const char* expected = begin;
+            while (expected != end && static_cast<unsigned char>(*expected) > ' ') {
+                ++expected;
+            }
+            ASSERT_EQ(end_of_word(begin, end), expected) << "round " << round << " from " << from;
+        }
     }
 }
 

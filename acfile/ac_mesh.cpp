@@ -79,6 +79,7 @@ std::size_t mesh_builder::cut_ahead(const mesh_source& source, const std::functi
     }
     if (costly < split_cut_corners) {
         meanwhile();
+        cut_polygons(source, 0, count, parts_[0]);
         return count;
     }
     // The second part starts where half of the costly corners are behind.
@@ -88,8 +89,10 @@ std::size_t mesh_builder::cut_ahead(const mesh_source& source, const std::functi
         behind += corners > 4 ? corners : 0;
     }
     if (boundary == count) {
+        // One polygon holds most of them: nothing to share.
         meanwhile();
-        return count;  // one polygon holds most of them: nothing to share
+        cut_polygons(source, 0, count, parts_[0]);
+        return count;
     }
     std::exception_ptr helper_failure;
     {
@@ -103,8 +106,10 @@ std::size_t mesh_builder::cut_ahead(const mesh_source& source, const std::functi
                 }
             });
         } catch (const std::system_error&) {
+            // No thread to be had: cut in one part.
             meanwhile();
-            return count;  // no thread to be had: cut in one part
+            cut_polygons(source, 0, count, parts_[0]);
+            return count;
         }
         // Joined however this thread's part ends.
         struct joined {
@@ -119,8 +124,8 @@ std::size_t mesh_builder::cut_ahead(const mesh_source& source, const std::functi
     }
     return boundary;
 #else
-    (void)source;
     meanwhile();
+    cut_polygons(source, 0, count, parts_[0]);
     return count;
 #endif
 }
@@ -366,18 +371,11 @@ std::optional<std::size_t> mesh_builder::build(const mesh_source& source, host_o
     for (std::size_t p = 0; p < polygons_.size(); ++p) {
         const surface_record& surface = surfaces[polygons_[p].surface];
         const bool smoothed = any_shaded && (surface.flags & surface_shaded) != 0;
-        std::span<const corner_triple> cut;
-        if (second_part == polygons_.size()) {
-            gather(source, surface);
-            local_triangles_.clear();
-            triangulator_.triangulate(corner_positions_, polygons_[p].normal, local_triangles_);
-            cut = local_triangles_;
-        } else {
-            const cut_part& part = p < second_part ? parts_[0] : parts_[1];
-            const std::size_t in_part = p < second_part ? p : p - second_part;
-            cut = std::span<const corner_triple>(part.triangles)
-                      .subspan(part.starts[in_part], part.starts[in_part + 1] - part.starts[in_part]);
-        }
+        const cut_part& part = p < second_part ? parts_[0] : parts_[1];
+        const std::size_t in_part = p < second_part ? p : p - second_part;
+        const std::span<const corner_triple> cut = std::span<const corner_triple>(part.triangles)
+                                                       .subspan(part.starts[in_part],
+                                                                part.starts[in_part + 1] - part.starts[in_part]);
         for (const corner_triple& local : cut) {
             standin::triangle out;
             out.palette_index = surface.material;

@@ -90,12 +90,12 @@ private:
     void gather(const mesh_source& source, const surface_record& surface);
     void smooth_normals(const mesh_source& source);
 
-    // Polygons cut ahead of adding their triangles: an object whose
+    // Polygons cut before their triangles are added: an object whose
     // polygons of many corners take long to cut (ear clipping, the search
     // for a cut that does not fold) has them cut in two parts at once, the
-    // second on a thread of its own. Each polygon's cut depends on its
-    // corners alone, so the triangles are those that cutting the polygons
-    // one by one gives.
+    // second on a thread of its own, others in one part. Each polygon's cut
+    // depends on its corners alone, so the triangles are those that cutting
+    // the polygons one by one gives.
     struct cut_part {
         polygon_triangulator triangulator;
         std::vector<vec3> positions;
@@ -110,8 +110,8 @@ private:
     static constexpr std::size_t split_cut_corners = 8192;
     // Cuts polygons [first, last) into `part`.
     void cut_polygons(const mesh_source& source, std::size_t first, std::size_t last, cut_part& part) const;
-    // Gives the polygon where the second part starts, or the polygon count
-    // when the object is cut in one part as it is added. Runs `meanwhile`
+    // Cuts every polygon; gives the polygon where the second part starts,
+    // or the polygon count when they are all in the first. Runs `meanwhile`
     // on this thread in either case, beside the helper thread when there is
     // one.
     std::size_t cut_ahead(const mesh_source& source, const std::function<void()>& meanwhile);
@@ -125,8 +125,6 @@ private:
     };
     std::vector<polygon> polygons_;
     std::vector<vec3> corner_positions_;
-    std::vector<corner_triple> local_triangles_;
-    polygon_triangulator triangulator_;
     std::array<cut_part, 2> parts_;
     // The polygons around each vertex in compressed rows (sorted by
     // polygon), and the smoothed normal of each polygon at that vertex.

@@ -10,6 +10,7 @@
 
 #include "tests/cli/converter_process.h"
 #include "tests/cli/large_model.h"
+#include "tests/cli/sample_folder.h"
 #include "tests/support/test_files.h"
 
 namespace vellumark::testing {
@@ -19,19 +20,7 @@ namespace fs = std::filesystem;
 
 const std::string face_warning = "vellumark: warning: texture \"face.png\" is not beside ";
 
-class converter_tool : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        fs::copy_file(samples_dir() / "figure.ac", folder() / "figure.ac");
-        fs::create_directories(folder() / "textures");
-        fs::copy_file(samples_dir() / "textures" / "face.png", folder() / "textures" / "face.png");
-    }
-    const fs::path& folder() const { return scratch_.path(); }
-
-private:
-    scratch_dir scratch_;
-};
+class converter_tool : public sample_folder {};
 
 // The sample's tree as the file has it, with the export's names: the second
 // leg is named as in the file, the neck joint is a null actor, and the group

@@ -19,6 +19,7 @@
 
 #include "tests/cli/converter_process.h"
 #include "tests/cli/large_model.h"
+#include "tests/cli/sample_folder.h"
 #include "tests/support/test_files.h"
 
 namespace vellumark::testing {
@@ -68,19 +69,7 @@ const std::set<std::string> sample_runtime{
     "Runtime/Textures/Vellumark/figure/face.png",
 };
 
-class converter_runtime : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        fs::copy_file(samples_dir() / "figure.ac", folder() / "figure.ac");
-        fs::create_directories(folder() / "textures");
-        fs::copy_file(samples_dir() / "textures" / "face.png", folder() / "textures" / "face.png");
-    }
-    const fs::path& folder() const { return scratch_.path(); }
-
-private:
-    scratch_dir scratch_;
-};
+class converter_runtime : public sample_folder {};
 
 TEST_F(converter_runtime, the_sample_figure_in_a_runtime_folder)
 {

@@ -1,5 +1,6 @@
 #include "wavefront/obj_lines.h"
 
+#include "common/checks.h"
 #include "common/number_format.h"
 
 #include <cstring>
@@ -21,6 +22,22 @@ void write_triple_line(output_file& out, std::string_view keyword, float x, floa
     out.text(keyword);
     out.three_numbers(x, y, z);
     out.text('\n');
+}
+
+// Writes at `to` the decimal digits at `from` (`length` of them) with one
+// added. False, with `to` left unfinished, when the carry runs out of the
+// digits (all nines): the sum is then a digit longer.
+bool add_one_to_digits(const char* from, std::size_t length, char* to)
+{
+    std::memcpy(to, from, length);
+    for (std::size_t i = length; i-- > 0;) {
+        if (to[i] != '9') {
+            ++to[i];
+            return true;
+        }
+        to[i] = '0';
+    }
+    return false;
 }
 
 }  // namespace
@@ -66,14 +83,25 @@ void write_triangle_face_line(output_file& out, const long long (&vertex_numbers
         return;
     }
     *cursor++ = 'f';
+    // The three slot numbers follow one another: the second and the third are
+    // the one before with one added to its digits, which holds for a positive
+    // number while the carry stays inside it.
+    const char* previous_slot = nullptr;
+    std::size_t slot_length = 0;
     for (std::size_t c = 0; c < 3; ++c) {
         *cursor++ = ' ';
         cursor += format_integer(vertex_numbers[c], cursor);
         *cursor++ = '/';
-        const std::size_t slot_length = format_integer(first_slot + static_cast<long long>(c), cursor);
+        const long long slot = first_slot + static_cast<long long>(c);
+        if (previous_slot != nullptr && slot > 1 && add_one_to_digits(previous_slot, slot_length, cursor)) {
+            VELLUMARK_ASSERT(cursor[0] != '0', "one added to a positive number's digits leaves no leading zero");
+        } else {
+            slot_length = format_integer(slot, cursor);
+        }
+        previous_slot = cursor;
         cursor += slot_length;
         *cursor++ = '/';
-        std::memcpy(cursor, cursor - 1 - slot_length, slot_length);
+        std::memcpy(cursor, previous_slot, slot_length);
         cursor += slot_length;
     }
     *cursor++ = '\r';
